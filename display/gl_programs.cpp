@@ -1,0 +1,5 @@
+// Not built yet: these operations stop the run with a message saying so.
+#include "driver/fatal.h"
+#include "display/model.h"
+
+void Display::MakeRectProg() { FatalStop("GL..Finish is not built yet"); }

@@ -1,0 +1,251 @@
+#pragma once
+// The display's data model: variables, ranges, axes, plots (Things), curves,
+// windows and the Display object. No GL or GLFW header is included here, so
+// the engine, the readers and the tests use these records without a context.
+// GL object names are plain unsigned ints (GLuint is unsigned int).
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+
+#include "engine/netinfo.h"
+
+struct GLFWwindow;
+
+// A plotted variable.
+struct Vbl {
+    explicit Vbl(const std::string& name);
+    float Min = 0;          // value limits, set by the analysis or SetRange Limits
+    float Max = 0;
+    float PixPer = 0;       // pixels per unit; 0 = not yet scaled, 1e30 = Min equals Max
+    int32_t Limited = 0;    // the user fixed Min/Max
+    std::string Name;       // "H", "HR", "M", "Hc", "Mr", "MrH", "MrH2" or "Dens"
+    int32_t Rectify = 0;    // drawn as magnitudes, negative parts in the negative colour
+
+    // Lowers Min and raises Max to include v (|v| when Rectify), unless Limited.
+    void Widen(float v);
+    // Min = 1e30, Max = -1e30 before a search, unless Limited.
+    void StartSearch();
+};
+
+// Prints a variable as " [" Min " < " name " < " Max "] ".
+std::ostream& operator<<(std::ostream& os, const Vbl& v);
+
+// A named view on a variable, with the variable's value at the cursor.
+struct Range {
+    Range(const std::string& name, ::Vbl* vbl);
+    ::Vbl* Vbl;
+    float Cur = 0;          // the variable's value at the cursor
+    std::string Name;       // "H", "HR", "M", "Mr", "MrH", "MrH2", "Hc", "Hb", "Dens"
+};
+
+struct Axis {
+    Range* Rng = nullptr;   // what the axis measures
+    float Len = 0;          // extent in pixels
+    float pc = 0;           // value at the centre
+    float ph = 0;           // half the value span shown
+    uint32_t XBuf = 0, YBuf = 0;  // axis-and-tic vertex buffers
+    uint16_t NVert = 2;     // vertices in those buffers
+
+    void Scale();
+};
+
+// Colour-cycle record of the Plot option ColorMarquee.
+struct ColorCycle {
+    float Red = 0, Green = 1, Blue = 1;
+    float Step = 0.1f;
+    uint16_t Component = 1;
+    uint16_t StartIndex = 1;
+    bool Active = false;    // called IncColor in messages
+};
+
+struct Thing;
+struct Window;
+
+// One curve of a Thing: a dependent quantity against the Thing's independent one.
+struct Curv {
+    Curv(uint32_t which, ::Thing* thing, uint32_t xBuf, uint32_t yBuf, uint32_t* count,
+         Range* dep, uint16_t colorIdx);
+    uint32_t Which;         // 0 FORC lines, 1 density, 2 line graph, 3 bar graph, 4 comb
+    ::Thing* Thing;
+    uint32_t XBuf, YBuf;    // attributes 0 and 1
+    uint32_t ZBuf = 0;      // attribute 1 of density curves (HR, or M)
+    uint32_t IdxBuf = 0;    // index buffer (bar graph, comb)
+    uint32_t* Count;        // vertices (or indices) to draw
+    uint32_t CursXBuf = 0, CursYBuf = 0;  // the cursor mark
+    Axis dAxis;             // dependent axis
+    bool Show = true;       // drawn at all
+    uint16_t ColorIdx;      // index into Display::Colors
+    float PosColor[3] = {0, 0, 0};
+    float NegColor[3] = {0, 0, 0};
+    std::unique_ptr<::ColorCycle> ColorCycle;
+    float MVP[16];          // model-view-projection, column-major
+};
+
+// One plot in a window.
+struct Thing {
+    Thing(uint32_t type, const std::string& name, float x, float y, float w, float h);
+    uint32_t Type;          // 0 HM, 1 Preis, 2 Graph, 3 ColorAdjust
+    std::string Name;
+    Window* WinIt = nullptr;
+    std::list<Curv> Curvs;
+    Curv* SelCurv = nullptr;
+    float CenterX, CenterY; // layout position until SizeThing, then NDC centre
+    float HalfWid, HalfHt;  // layout size until SizeThing, then NDC half sizes
+    int32_t ScisX = 0, ScisY = 0, ScisWX = 0, ScisWY = 0;  // scissor box; ScisWX 0 = not shown
+    Axis iAxis;             // independent axis
+    ::Thing* XtraThing = nullptr;
+    ::Thing* MatchThing = nullptr;
+    Curv* MatchCurv = nullptr;
+    float BoxX[4] = {0, 0, 0, 0}, BoxY[4] = {0, 0, 0, 0};  // frame corners, scratch for loading
+    uint32_t BoxXBuf = 0, BoxYBuf = 0;    // the frame, inset one pixel
+    uint32_t MarqXBuf = 0, MarqYBuf = 0;  // the selection marquee, inset three pixels
+    uint16_t Flags = 1;     // bit 0 hidden; bit 2 rotated +90; bits 1 and 2 rotated -90
+};
+
+struct Window {
+    GLFWwindow* Handle = nullptr;
+    uint16_t Ht = 0;        // height in pixels
+    uint16_t Wid = 0;       // width in pixels
+    float PixY = 0;         // 2 / Ht, one pixel in NDC
+    std::list<Thing> Things;
+};
+
+struct PreisProgRec {
+    int32_t Prog = 0;
+    int32_t PosColor = -999, NegColor = -999, ZeroColor = -999, SatDens = -999, MVP = -999;
+};
+struct RectProgRec {
+    int32_t Prog = 0;
+    int32_t Rectify = -999, PosColor = -999, NegColor = -999, MVP = -999, z = -999;
+};
+
+// Indices of Display::Vbls and Display::Ranges.
+enum VblId { V_H, V_HR, V_M, V_Hc, V_Mr, V_MrH, V_MrH2, V_Dens, NVbls };
+enum RangeId { R_H, R_HR, R_M, R_Mr, R_MrH, R_MrH2, R_Hc, R_Hb, R_Dens, NRanges };
+
+// Colour indices.
+enum ColorId {
+    ClearCol, PosCol, NegCol, AxisCol, CursorCol, BoxCol, SelectCol, MrCol,
+    MrHPosCol, MrHNegCol, MrH2PosCol, MrH2NegCol, MajorCol, FORCCol, NColors
+};
+
+class Display {
+public:
+    Display();
+
+    std::list<Window> Windows;
+    double FrameInterval = 0.1;     // s, least time between two drawn frames
+    PreisProgRec PreisProg;         // density program
+    RectProgRec RectProg;           // line program
+    uint32_t VertexArrayID = 0;     // the one vertex array object
+    // Shared vertex buffers, created on first need.
+    uint32_t FORCNet_HBuf = 0, FORCNet_MBuf = 0;
+    uint32_t PreisNet_HIBuf = 0, PreisNet_HRBuf = 0, PreisNet_DensBuf = 0, PreisNet_MBuf = 0;
+    uint32_t HNet_HQBuf = 0, HNet_MrBuf = 0, HNet_MBuf = 0;
+    uint32_t MrHNet_XBuf = 0, MrHNet_YBuf = 0, MrHNet_IdxBuf = 0;
+    uint32_t MrH2Net_XBuf = 0, MrH2Net_YBuf = 0, MrH2Net_IdxBuf = 0;
+    float* TicX;                    // scratch vertices for axes and tics
+    float* TicY;
+    uint16_t TicCap = 0;            // capacity of TicX/TicY
+    ::Vbl* Vbls[NVbls] = {};        // H, HR, M, Hc, Mr, MrH, MrH2, Dens
+    Range* Ranges[NRanges] = {};    // H, HR, M, Mr, MrH, MrH2, Hc, Hb, Dens
+    std::list<Range*> RangeList;    // every Range, in order of making
+    Axis* MrHAxis = nullptr;        // the dependent axis whose range is "MrH"
+    bool SquareAspectRatio = true;  // equal scales on Preis-type plots
+    bool ConsistentScales = true;   // a variable keeps one scale in every plot
+    bool AxesPending = false;       // the next Curv drawn also draws its Thing's axes
+    double LastFrameTime = 0;       // s, timer value at the start of the last frame
+    bool Stale = true;              // a new frame must be drawn
+    bool SizeStale = true, ScaleStale = true, AxisStale = true, TicStale = true,
+         CursorStale = true, ColorStale = true;
+    bool SatStale = false;          // automatic colour saturation must be recomputed
+    bool ShowPlaqEdges = false;     // density plots also outline each plaquette
+    float Colors[NColors][2][3] = {};  // colour i in scheme s as red, green, blue
+    std::string ColorNames[NColors];
+    float CursSize = 0.06f;         // cursor mark size, fraction of the axis half spans
+    float Identity[16];             // MVP for the frames of Things
+    int16_t CS = 0;                 // current colour scheme, 0 or 1
+    std::string ThingTypeNames[4] = {"HM_Type", "Preis_Type", "Graph_Type", "ColorAdjust_Type"};
+    Window* SelWin = nullptr;       // the window of the selection
+    Thing* SelThing = nullptr;      // the selected Thing
+    uint32_t iCursH = 0;            // cursor's HNet node
+    uint16_t iCursFORC = 0;         // cursor's FORC
+    uint32_t iCursPt = 0xFFFFFFFFu; // cursor's point; all bits set = none
+    bool CursorOn = false;          // the cursor is shown
+    uint16_t TicValCap = 0;         // capacity of TicVal/TicSize
+    float* TicVal = nullptr;        // tic values of the last MakeTics
+    float* TicSize = nullptr;       // tic lengths of the last MakeTics
+    uint16_t NTics = 0;             // tics made by the last MakeTics
+    uint16_t TicNumber = 5;         // tics wanted per axis
+    float TicLength = 5.0f;         // tic length in pixels
+    float KeyFactor = 1.0f;         // keyboard increment factor
+    float KeySensitivity = 2.0f;    // keyboard sensitivity factor
+    bool ZoomStale = false;         // a zoom is pending
+    float ZoomFactor = 1.0f;        // factor of the next zoom
+
+    // --- variables and ranges (display/display.cpp); InitGLFW calls it ---
+    void MakeVariables();
+    Vbl& V(VblId id) { return *Vbls[id]; }
+    Range& R(RangeId id) { return *Ranges[id]; }
+
+    // --- colours (display/colors.cpp) ---
+    void CreateColor(int i, const std::string& name, float r, float g, float b);
+    void SchemeFromDifference(int i);
+    int FindColor(const std::string& name);
+
+    // --- context and windows (display/windows.cpp) ---
+    int InitGLFW();
+    void ReadWindow(std::istream& is);
+    int GLEW_Setup();
+    Window& FindWindow(GLFWwindow* handle);
+
+    // --- GL programs (display/gl_programs.cpp) ---
+    void MakePreisProg();
+    void MakeRectProg();
+
+    // --- things and curves (display/things.cpp, display/vertices.cpp) ---
+    uint32_t ThingType(const std::string& name);
+    Thing& FindThing(const std::string& name);
+    Curv& FindCurv(Thing& thing, const std::string& name);
+    Range& FindRange(const std::string& name);
+    Vbl& FindRangeVbl(const std::string& name);
+    void Prep(Thing& thing);
+    void MakeBox(Thing& thing, float hw, float hh, uint32_t xBuf, uint32_t yBuf);
+    void Toggle(Thing& thing);
+    void MakeVertices(const float* x, const float* y, uint32_t n, int kind, uint32_t xBuf,
+                      uint32_t yBuf, uint32_t idxBuf, NetInfo* info);
+
+    // --- axes, scales, tics (display/axes.cpp, display/tics.cpp) ---
+    void ConstrainScales(Thing& thing);
+    void MatchScale(Thing& thing);
+    void MakeTics(Axis& axis, float ticUnit);
+    void EnsureTicCap(uint32_t n);
+    void MakeAxes(Curv& curv);
+    void MakeCursor(Curv& curv);
+    void Zoom(Axis& axis);
+
+    // --- layout (display/layout.cpp) ---
+    void SizeThing(Thing& thing, Window& window, float NextX, float NextY);
+    void CalcMVP(Curv& curv);
+
+    // --- drawing and frame loop (display/draw.cpp, display/frame.cpp) ---
+    void DisplayAll();
+    void MarkStale();
+    void DrawThing(Thing& thing);
+    void DrawCurv(Curv& curv);
+    void DrawDec(Curv& curv);
+    void DrawAxis(Axis& axis);
+    void ResetCursor();
+    void MakeAllCursors();
+};
+
+// Index in lo..hi whose value in h is closest to h0, searched from i0.
+uint32_t FindClose(float h0, const float* h, uint32_t i0, uint32_t lo, uint32_t hi);
+
+// 4x4 column-major matrices.
+void MatMul(const float* A, const float* B, float* out);  // out = A x B
+void MatPrint(const float* M);
+
+// The program-wide Display object; empty until "OpenGL" "Setup".
+extern Display* Disp;

@@ -1,0 +1,46 @@
+#include "driver/fatal.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <termios.h>
+#include <unistd.h>
+
+void WaitKey() {
+    std::cout.flush();
+    if (isatty(STDIN_FILENO)) {
+        termios saved{};
+        if (tcgetattr(STDIN_FILENO, &saved) == 0) {
+            termios raw = saved;
+            raw.c_lflag &= ~(ICANON | ECHO);
+            raw.c_cc[VMIN] = 1;
+            raw.c_cc[VTIME] = 0;
+            tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+            char c;
+            ssize_t got = read(STDIN_FILENO, &c, 1);
+            (void)got;
+            tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+            return;
+        }
+    }
+    // Not a terminal: one character of whatever stands there (none at the end).
+    char c;
+    ssize_t got = read(STDIN_FILENO, &c, 1);
+    (void)got;
+}
+
+void ExitProgram(int status) {
+    std::cout.flush();
+    std::cerr.flush();
+#ifdef TALVEX_FUZZ
+    throw ProgramExit{status};
+#else
+    std::_Exit(status);
+#endif
+}
+
+void FatalStop(const std::string& message) {
+    std::cout << "!Error: " << message << ", press key" << std::endl;
+    WaitKey();
+    ExitProgram(1);
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The program's one way of ending on an error, and the console key wait.
+#include <string>
+
+// Prints "!Error: " + message + ", press key", waits for one key and ends the
+// process with exit status 1.
+[[noreturn]] void FatalStop(const std::string& message);
+
+// Waits for one key press on standard input. On a terminal the key is taken
+// without waiting for Enter, so a line end is never left behind for the next
+// wait to pass by itself.
+void WaitKey();
+
+// Ends the process with the given status after flushing the console.
+// Fuzz builds throw ProgramExit instead, so the harness can go on.
+[[noreturn]] void ExitProgram(int status);
+
+struct ProgramExit {
+    int Status;
+};

@@ -1,0 +1,97 @@
+#include "driver/loops.h"
+
+#include <iostream>
+#include <sstream>
+
+#include "driver/fatal.h"
+#include "driver/script.h"
+#include "engine/agm.h"
+
+std::vector<LoopVbl>* LoopVbls = nullptr;
+
+void MakeLoopVbls() {
+    if (LoopVbls) return;
+    LoopVbls = new std::vector<LoopVbl>{{"Hc0", &TheAGM->Hc0}, {"Hb0", &TheAGM->Hb0}};
+}
+
+LoopVbl& FindLoopVbl(std::vector<LoopVbl>& list, const std::string& name) {
+    for (LoopVbl& v : list)
+        if (v.Name == name) return v;
+    FatalStop("Thing name not found:" + name);
+}
+
+void LSetCommand(std::istream& is) {
+    std::string name;
+    float value = 0;
+    is >> name >> value;
+    LoopVbl& v = FindLoopVbl(*LoopVbls, name);
+    *v.Value = value;
+    std::cout << "LSet " << name << "=" << value << " @ " << static_cast<const void*>(v.Value)
+              << std::endl;
+}
+
+// Collects the loop body: every character up to a '!' followed by the word
+// "endLoop". A '!' followed by another word is kept, without the white space
+// between them.
+static std::string CollectBody(std::istream& is) {
+    std::string body;
+    for (;;) {
+        int c = is.get();
+        if (c == std::char_traits<char>::eof())
+            FatalStop("LoopWhile: the script ends before the loop is closed by \"! endLoop\"");
+        if (c != '!') {
+            body.push_back(static_cast<char>(c));
+            continue;
+        }
+        std::string word;
+        is >> word;
+        if (is.fail())
+            FatalStop("LoopWhile: the script ends before the loop is closed by \"! endLoop\"");
+        if (word == "endLoop") return body;
+        body += "!" + word;
+    }
+}
+
+void DoLoop(std::vector<LoopVbl>& list, std::istream& is) {
+    Script& s = *TheScript;
+    std::string vblWord, than;
+    float limit = 0, increment = 0;
+    float* value = nullptr;
+    is >> vblWord;
+    if (vblWord != "Forever") {
+        LoopVbl& v = FindLoopVbl(list, vblWord);
+        value = v.Value;
+        std::cout << "Got loop vbl: " << v.Name << std::endl;
+        is >> than >> limit >> increment;
+    }
+    std::string rest;
+    std::getline(is, rest);
+    if (is.fail())
+        FatalStop("LoopWhile: bad loop line, the loop was not closed (after " + vblWord + ")");
+    std::string body = CollectBody(is);
+
+    for (;;) {
+        std::istringstream pass(body);
+        do {
+            s.ReadCommand(pass);
+        } while (pass.good());
+        if (s.BreakLoop) {
+            s.BreakLoop = false;
+            return;
+        }
+        if (!value) continue;  // Forever
+        *value = *value + increment;
+        float v = *value;
+        bool goOn;
+        if (than == "<") goOn = v < limit;
+        else if (than == "<=") goOn = v <= limit;
+        else if (than == ">") goOn = v > limit;
+        else if (than == ">=") goOn = v >= limit;
+        else FatalStop("wrong value for Than=" + than);
+        std::cout << "Incremented " << vblWord << " to " << v << std::endl;
+        if (!goOn) {
+            std::cout << "Exiting DoLoop" << std::endl;
+            return;
+        }
+    }
+}

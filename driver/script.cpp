@@ -1,0 +1,3 @@
+#include "driver/script.h"
+
+Script* TheScript = new Script;

@@ -1,0 +1,53 @@
+#pragma once
+// The Script object: run identity, the script stream, run-wide settings and
+// run-control flags, and the reader operations every reader of script text
+// (and of data files) uses.
+#include <cstdint>
+#include <istream>
+#include <string>
+
+#include "driver/text_stream.h"
+
+class StringModel;
+struct Curv;
+struct Thing;
+
+class Script {
+public:
+    std::string ExeDir;          // directory of the executable, with its trailing separator
+    TextInFile ScriptFile;       // the script being read
+    std::string runID;           // "NoID" without argument, else the argument's file name without extension
+    std::string Banner = "Talvex v1.83: ";  // start of every window title
+    std::string AGMFileName;     // measurement data file (with path)
+    float Min_dH = 0;            // smallest field step that counts as a new point
+    float MemoryFudge = 1.0f;    // memory factor for the plaquette arrays
+    int16_t XtraPts = 0;         // extra points each FORC may carry
+    Curv* WatchedCurv = nullptr;     // SetCurv ... Watched; no further effect
+    Thing* WatchedThing = nullptr;   // SetThing ... Watched; no further effect
+    ::StringModel* StringModel = nullptr;  // made by the command "StringModel"
+    bool Stepping = false;       // each displayed frame waits for a key
+    bool ContinueKey = false;    // ';' ends a stepping wait
+    bool BreakLoop = false;      // Escape ends the running loop and any stepping wait
+    bool Verbose = false;        // extra console output everywhere
+
+    // Reader operations; every failure is a fatal stop.
+    void CheckScript(const std::string& word, const std::string& keyword);
+    void CheckCount(int32_t count, const std::string& name);
+    void CheckRead(const std::string& text, std::istream& is);
+    [[noreturn]] void BadScriptValue(const std::string& name, std::istream& is);
+    void ReadBool(bool& flag, std::istream& is);
+    void SkipComment(std::istream& is);
+
+    // Reads and carries out one command; false only for "Quit" without a display.
+    bool ReadCommand(std::istream& is);
+
+    // Relative-error self-check of a computed value.
+    void CompareResult(float a, float b, float tolerance, const std::string& label);
+};
+
+// The program-wide Script object, made during static initialisation.
+extern Script* TheScript;
+
+// Start-up: locates the script, derives runID, makes the AGM object and runs
+// the script until "Quit". Returns the exit status.
+int RunProgram(int argc, char** argv);

@@ -1,0 +1,122 @@
+// The SetGlobal keys: run-wide settings of the Script, AGM and Display objects.
+#include <iostream>
+#include <string>
+
+#include "display/model.h"
+#include "driver/fatal.h"
+#include "driver/script.h"
+#include "engine/agm.h"
+
+static Display& DisplayFor(const std::string& key) {
+    if (!Disp) FatalStop("SetGlobal " + key + " needs the display: give \"OpenGL Setup\" first");
+    return *Disp;
+}
+
+static void PrintTriple(const float* c) {
+    std::cout << "(" << c[0] << ", " << c[1] << ", " << c[2] << ")";
+}
+
+static void SetColor(Script& s, std::istream& is) {
+    Display& d = DisplayFor("Color");
+    std::string name;
+    is >> name;
+    int i = d.FindColor(name);
+    for (int scheme = 0; scheme < 2; ++scheme) {
+        std::cout << "Set Color scheme #" << scheme << ": ";
+        for (int k = 0; k < 3; ++k) is >> d.Colors[i][scheme][k];
+    }
+    std::cout << "Set Color " << name << "[scheme 0] = ";
+    PrintTriple(d.Colors[i][0]);
+    std::cout << "\n  , Scheme 1 = ";
+    PrintTriple(d.Colors[i][1]);
+    std::cout << std::endl;
+    (void)s;
+}
+
+void SetGlobalCommand(Script& s, std::istream& is) {
+    std::string key;
+    is >> key;
+    auto at = [&](std::size_t i) { return key.size() > i ? key[i] : '\0'; };
+    AGM& a = *TheAGM;
+    switch (at(0)) {
+        case 'C':
+            if (at(2) == 'l') {
+                s.CheckScript(key, "Color");
+                SetColor(s, is);
+            } else if (at(2) == 'n') {
+                s.CheckScript(key, "ConsistentScales");
+                Display& d = DisplayFor("ConsistentScales");
+                s.ReadBool(d.ConsistentScales, is);
+            } else {
+                FatalStop("Bad token global " + key);
+            }
+            break;
+        case 'F':
+            if (at(3) == 'c') {
+                s.CheckScript(key, "FracSat");
+                Display& d = DisplayFor("FracSat");
+                is >> a.FractionSaturated;
+                std::cout << "Set FractionSaturated to " << a.FractionSaturated << std::endl;
+                d.SatStale = true;
+            } else {
+                s.CheckScript(key, "FrameDuration");
+                Display& d = DisplayFor("FrameDuration");
+                is >> d.FrameInterval;
+                std::cout << "Read frame interval = " << d.FrameInterval << std::endl;
+            }
+            break;
+        case 'I':
+            s.CheckScript(key, "Interaction");
+            is >> a.Interaction;
+            a.InteractionStep = 0.2f * a.Interaction;
+            break;
+        case 'M':
+            s.CheckScript(key, "Memory");
+            is >> s.MemoryFudge;
+            break;
+        case 'O':
+            s.CheckScript(key, "OverSaturation");
+            is >> a.OverSat;
+            std::cout << "Changed OverSat to " << a.OverSat << std::endl;
+            break;
+        case 'S':
+            if (at(1) == 'l') {
+                s.CheckScript(key, "Slope");
+                is >> a.SlopeCorrection;
+                a.SlopeStep = 0.2f * a.SlopeCorrection;
+            } else if (at(1) == 'q') {
+                s.CheckScript(key, "SquareAsp");
+                Display& d = DisplayFor("SquareAsp");
+                s.ReadBool(d.SquareAspectRatio, is);
+                std::cout << "Setting SquareAspectRatio=" << (d.SquareAspectRatio ? "on" : "off")
+                          << std::endl;
+            } else if (at(1) == 't') {
+                s.CheckScript(key, "Stepping");
+                s.ReadBool(s.Stepping, is);
+                std::cout << "Setting Stepping=" << (s.Stepping ? "on" : "off") << std::endl;
+            } else {
+                FatalStop("bad token " + key);
+            }
+            break;
+        case 'T':
+            if (at(3) == 'N') {
+                s.CheckScript(key, "TicNumber");
+                Display& d = DisplayFor("TicNumber");
+                is >> d.TicNumber;
+                if (s.Verbose) std::cout << "Read number of tics: " << d.TicNumber << std::endl;
+            } else {
+                s.CheckScript(key, "TicLength");
+                Display& d = DisplayFor("TicLength");
+                is >> d.TicLength;
+                if (s.Verbose) std::cout << "Read tic length: " << d.TicLength << " pixels" << std::endl;
+            }
+            break;
+        case 'X':
+            s.CheckScript(key, "XtraPts");
+            is >> s.XtraPts;
+            std::cout << "Read XtraPts=" << s.XtraPts << std::endl;
+            break;
+        default:
+            FatalStop("Unrecognized SetGlobal command:" + key);
+    }
+}

@@ -1,0 +1,75 @@
+// Start-up: which script to run, the run identifier and the measurement file.
+#include <iostream>
+#include <string>
+
+#include "driver/fatal.h"
+#include "driver/script.h"
+#include "engine/agm.h"
+
+// Directories are separated by '/' on this platform and by '\' in names
+// written on Windows; both count.
+static std::size_t LastSeparator(const std::string& path) {
+    return path.find_last_of("/\\");
+}
+
+static void OpenDefaultScript(Script& s) {
+    s.ScriptFile.open("default.scrpt");
+    if (s.ScriptFile.is_open()) {
+        std::cout << "Opened default.script" << std::endl;
+        return;
+    }
+    s.ScriptFile.clear();
+    s.ScriptFile.open(s.ExeDir + "default.scrpt");
+    if (!s.ScriptFile.is_open()) FatalStop("Can't find default.scrpt");
+    std::cout << "Opened default.scrpt in directory " << s.ExeDir << std::endl;
+}
+
+int RunProgram(int argc, char** argv) {
+    Script& s = *TheScript;
+    std::cout << "Enter prog, argc=" << argc << std::endl;
+    std::string exe = argc > 0 && argv[0] ? argv[0] : "";
+    std::size_t sep = LastSeparator(exe);
+    s.ExeDir = sep == std::string::npos ? "" : exe.substr(0, sep + 1);
+    std::cout << ".exe Directory is " << s.ExeDir << std::endl;
+
+    bool useDefault = true;
+    if (argc <= 1) {
+        s.runID = "NoID";
+        std::cout << "No filename on parameter line, try to open default.scrpt in directory of .exe"
+                  << std::endl;
+    } else {
+        if (argc >= 3) std::cout << "Very odd, large argc = " << argc << std::endl;
+        std::string par = argv[1];
+        std::cout << "argv[1] is ParFileString=" << par << std::endl;
+        std::size_t psep = LastSeparator(par);
+        std::string file = psep == std::string::npos ? par : par.substr(psep + 1);
+        std::size_t dot = file.find_last_of('.');
+        std::string suffix = dot == std::string::npos ? "" : file.substr(dot);
+        std::cout << "Suffix=" << suffix << std::endl;
+        s.runID = file.substr(0, file.size() - suffix.size());
+        std::cout << "base runID = " << s.runID << std::endl;
+        if (suffix == ".scrpt") {
+            s.AGMFileName.clear();
+            std::cout << "Open dragged script file " << par << std::endl;
+            s.ScriptFile.open(par);
+            if (!s.ScriptFile.is_open()) FatalStop("can't open, exiting");
+            useDefault = false;
+        } else {
+            s.AGMFileName = par;
+            std::cout << "Input extension " << suffix << " not .scrpt, assume name " << s.AGMFileName
+                      << " is AGM file name; try to open default.scrpt" << std::endl;
+        }
+    }
+    if (useDefault) OpenDefaultScript(s);
+
+    std::cout << "1-character codes for script block echo: ;=main command, `=Window, ^=VIEWPORT"
+              << std::endl;
+    std::cout << "  AGM block:   .=AGM, %=SCRIPT, |=PROCESSING, " << std::endl;
+    std::cout << " Read script commands:";
+
+    TheAGM = new AGM();
+    while (s.ReadCommand(s.ScriptFile)) {
+    }
+    std::cout << "!;" << std::endl;
+    return 0;
+}

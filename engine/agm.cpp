@@ -1,0 +1,112 @@
+// The AGM object: construction and the operations that size and release its arrays.
+#include "engine/agm.h"
+
+#include <iostream>
+
+#include "driver/fatal.h"
+#include "driver/script.h"
+#include "engine/string_model.h"
+
+AGM* TheAGM = nullptr;
+
+AGM::AGM() : FORCNet_Info(new NetInfo), HNet_Info(new NetInfo) {
+    if (TheScript->Verbose) std::cout << "Constructing AGM" << std::endl;
+}
+
+template <typename T>
+static void Renew(T*& p, uint32_t n) {
+    delete[] p;
+    p = new T[n];
+}
+
+template <typename T>
+static void Release(T*& p) {
+    delete[] p;
+    p = nullptr;
+}
+
+void AGM::ReallocFORCNet() {
+    NetInfo& n = *FORCNet_Info;
+    if (n.NV_ >= n.NVNeed) return;
+    if (TheScript->Verbose)
+        std::cout << "Need re-allocate FORCNet," << n.NV_ << " is too small, need " << n.NVNeed
+                  << std::endl;
+    n.NV_ = n.NVNeed;
+    Renew(MCor, n.NV_);
+    Renew(HCor, n.NV_);
+    Renew(MData, n.NV_);
+    Renew(HData, n.NV_);
+    n.NV = n.NVNeed;
+    n.Resized = 1;
+    n.NBytes = static_cast<int32_t>(n.NVNeed * 4);
+}
+
+void AGM::ReallocHNet() {
+    NetInfo& n = *HNet_Info;
+    if (n.NV_ >= n.NVNeed) return;
+    bool verbose = TheScript->Verbose;
+    if (verbose)
+        std::cout << "Need re-allocate HNet, new NV_=" << n.NV_ << " is too small, need" << n.NVNeed
+                  << std::endl;
+    n.NV_ = n.NVNeed;
+    if (verbose) std::cout << "AFlags=" << static_cast<int>(AFlags) << ", USEHQ=" << 39;
+    if (AFlags & USEHQ) {
+        Renew(HQ, n.NV_);
+        Renew(HNet_iFORC, n.NV_);
+        Renew(HNet_iPt, n.NV_);
+    }
+    if (AFlags & AF_MR) Renew(Mr, n.NV_);
+    if (AFlags & AF_MRH) Renew(MrH, n.NV_);
+    if (AFlags & AF_MRH2) Renew(MrH2, n.NV_);
+    if (AFlags & AF_HNETM) Renew(HNet_M, n.NV_);
+}
+
+void AGM::ReallocTemp() {
+    NetInfo& t = *TempNet_Info;
+    bool verbose = TheScript->Verbose;
+    if (t.NVNeed > t.NV_) {
+        if (verbose) std::cout << "Re-allocate temp. arrays for " << t.NVNeed << " vertices";
+        t.NV_ = t.NVNeed;
+        Renew(PreisNet_HI, t.NV_);
+        Renew(PreisNet_HR, t.NV_);
+        Renew(PreisNet_Dens, t.NV_);
+        if (AFlags & AF_TMDATA) {
+            Renew(T_MData, t.NV_);
+            if (verbose) std::cout << "Allocating " << t.NV_ << " floats for T_MData";
+        }
+    }
+    IndexInfo* ix = t.Index;
+    if (ix && ix->NI_ < ix->NINeed) {
+        if (verbose)
+            std::cout << "Need re-allocate index array in MakeVertices, have " << ix->NI_
+                      << ", need " << ix->NINeed;
+        if (ix->Idx) {
+            delete[] ix->Idx;
+            if (verbose) std::cout << "Index array too small!";
+        }
+        ix->NI_ = ix->NINeed;
+        ix->Idx = new uint32_t[ix->NI_];
+    }
+}
+
+void AGM::DeAllocate() {
+    std::cout << "Enter DeAllocate" << std::endl;
+    Release(iStart);
+    Release(MCor);
+    Release(HCor);
+    Release(MData);
+    Release(HData);
+    FORCNet_Info->NV_ = 0;
+    HNet_Info->NV_ = 0;
+    for (NetInfo* n : {PreisNet_Info, TempNet_Info, MrHNet_Info, MrH2Net_Info})
+        if (n) n->NV_ = 0;
+    if (TheScript->StringModel) TheScript->StringModel->ReleaseArrays();
+}
+
+void AGM::CheckAGMRead() {
+    if (AGMFile.fail()) FatalStop("Read error in AGM file");
+}
+
+void AGM::ForbidInHystMode(const std::string& word) {
+    if (AGMode == 0) FatalStop("word " + word + " not allowed in PMC_Hyst mode, only FORC or RFORC!");
+}

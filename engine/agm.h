@@ -1,0 +1,148 @@
+#pragma once
+// The AGM object: the one FORC data set, everything derived from it, and the
+// settings that steer the computations. Its operations are defined in the
+// files of engine/ and datafiles/ that own them.
+#include <cstdint>
+#include <istream>
+#include <string>
+
+#include "driver/text_stream.h"
+#include "engine/netinfo.h"
+
+// One model mode of the string model (a parameter the digit keys step).
+struct Mode {
+    uint32_t Type = 0;     // 0..8, the kind of mode line
+    int32_t Context = 0;   // which model quantity it acts on
+    float Value = 0;       // current value
+    std::string Name;      // mode name
+    float Inc = 0;         // increment per key press (times KeyFactor)
+    uint16_t Index = 0;    // NModes when made (one less than its slot)
+};
+
+// AFlags bits: which optional arrays exist.
+enum : uint8_t {
+    AF_MR = 1, AF_MRH = 2, AF_MRH2 = 4, AF_TMDATA = 8, AF_HB = 16, AF_HNETM = 32, AF_MRHNET = 64
+};
+constexpr uint8_t USEHQ = 39;  // any of Mr, MrH, MrH2, HNet_M: HNet is computed
+
+class AGM {
+public:
+    AGM();
+
+    int32_t AGMode = -1;           // kind of data file; -1 = no file read (0 is a hysteresis loop)
+    int32_t UnitSystem = 0;        // 0 cgs (Oe, emu), 1 SI (T, A m^2)
+    std::string HUnits[2] = {"Oe", "T"};
+    std::string MUnits[2] = {"emu", "Am\xB2"};
+    TextInFile AGMFile;            // the data file being read
+    uint16_t NForcF = 0;           // FORCs announced by the header
+    uint16_t NSegs = 0;            // segments announced by the header
+    uint32_t NData = 0;            // points announced or estimated
+    uint16_t NForc = 0;            // FORCs in use
+    uint16_t iHPastHR = 0;         // first HNet node past the reversal nodes
+    uint8_t DriftStale = 1;        // corrections must be re-applied
+    uint8_t FudgeReport = 1;       // next plaquette pass reports how MemoryFudge fitted
+    uint16_t DropFirst = 0;        // 0 or 2
+    uint16_t DropRight = 0;        // points ignored at the high-field end of each FORC
+    uint8_t NDataGiven = 0;        // the header's NData line was read
+    float FractionSaturated = 0;   // fraction drawn in full colour by the automatic saturation
+    float OverSat = 1.0f;          // colour over-saturation factor
+    float SatDens = 0;             // density at which the density colours saturate
+    uint8_t DriftOn = 0;           // drift correction switched on
+    int16_t HCol = -1;             // field column of a VSM csv file
+    int16_t MCol = -1;             // moment column of a VSM csv file
+    float DriftFactor = 1.0f;      // weight of the drift correction, -1.0 .. 2.0
+    float DriftStep = 0.1f;        // change of DriftFactor per key press
+    float* HCor = nullptr;         // corrected field of every point
+    float* MCor = nullptr;         // corrected moment of every point
+    float* HData = nullptr;        // field as read or synthesized
+    float* MData = nullptr;        // moment as read or synthesized
+    NetInfo* FORCNet_Info;         // the four point arrays
+    NetInfo* PreisNet_Info = nullptr;  // plaquette vertex buffers; made by the display
+    float* HQ = nullptr;           // field of each HNet node
+    float* Mr = nullptr;           // reversible moment at each node
+    float* MrH = nullptr;          // dMr/dH at each node
+    float* MrH2 = nullptr;         // derivative of MrH at each node
+    float* HNet_M = nullptr;       // total moment at each node
+    uint16_t* HNet_iFORC = nullptr;  // FORC of each node
+    uint32_t* HNet_iPt = nullptr;  // point index of each node
+    NetInfo* HNet_Info;            // HNet
+    NetInfo* MrHNet_Info = nullptr;   // MrH bar-graph net; made by the display
+    NetInfo* MrH2Net_Info = nullptr;  // MrH2 comb net; made by the display
+    float* PreisNet_HI = nullptr;  // H of each plaquette vertex
+    float* PreisNet_HR = nullptr;  // HR of each plaquette vertex
+    float* PreisNet_Dens = nullptr;  // density at each plaquette vertex
+    float* T_MData = nullptr;      // moment at each plaquette vertex
+    NetInfo* TempNet_Info = nullptr;  // capacity of the plaquette vertex arrays
+    uint8_t AFlags = 0;            // AF_* bits
+    float MaxDens = 0;             // largest |density| of the last plaquette pass
+    uint32_t* iStart = nullptr;    // first point of each FORC, NForc+1 entries
+    float* DriftM = nullptr;       // moment drift per FORC
+    uint16_t iCur = 0;             // FORC being read
+    uint32_t iPoint = 0;           // point being read
+    float SlopeCorrection = 0;     // slope of the linear background removed from M
+    float SlopeStep = 1e30f;       // change of SlopeCorrection per key step; 1e30 = not chosen
+    uint8_t HasCalibLine = 0;      // each FORC of the file begins with a calibration line
+    float MCal0 = 0;               // calibration moment of FORC 0
+    int16_t FORCMode = 0;          // 0 total M, 1 M minus reversible part, 2 reversible part
+    float Interaction = 0;         // mean-field interaction coefficient
+    float InteractionStep = 1e30f; // change of Interaction per key step; 1e30 = not chosen
+    float HCal = 0;                // calibration field from the header
+    float HNcr = 0;                // field increment between successive points
+    float HSat = 0;                // saturation field from the header
+    float LongFORC_H = -1e30f;     // highest last-point field of any FORC so far
+    uint16_t LongFORC = 0;         // FORC that reaches LongFORC_H
+    uint16_t NModes = 0;           // model modes in Modes
+    Mode* Modes[11] = {};          // slots 1..10
+    float Hc0 = 0;                 // coercivity offset of the hysteron synthesis (loop variable)
+    float Hb0 = 0;                 // bias offset of the hysteron synthesis (loop variable)
+
+    // --- data model (engine/agm.cpp) ---
+    void ReallocFORCNet();
+    void ReallocHNet();
+    void ReallocTemp();
+    void DeAllocate();
+    void CheckAGMRead();
+    void ForbidInHystMode(const std::string& word);
+
+    // --- grid and synthesis (engine/grid.cpp, engine/synth.cpp) ---
+    void AllocateGrid(std::istream& is);
+    void Synth(std::istream& is);
+
+    // --- corrections, field grid, plaquettes (engine/) ---
+    void DriftCor();
+    float InterpMr(uint32_t& hint, float H);
+    void CalcRev();
+    void StepFORCMode();
+    void CalcPlaquettes();
+    float MStart(uint16_t f);
+
+    // --- string model modes (engine/string_model.cpp) ---
+    void ApplyModes(int32_t context, float x, float& q);
+    void ModeKey(int i, bool up);
+    void ModeStep(Mode& mode, bool up);
+    void ListModes();
+
+    // --- display buffer refresh (engine/refresh.cpp) ---
+    void FixStale();
+
+    // --- data-file readers (datafiles/) ---
+    void ReadHeaders();
+    void ReadAGMData();
+    void ReadFORC();
+    bool ReadPoint(float& H, float& M);
+    void ReadCalibLine();
+    void SkipBlock();
+    void ReadINSTRUMENT();
+    void ReadPROCESSING();
+    void ReadVIEWPORT();
+    void ReadSCRIPT();
+    bool ReadCsvField(std::string& field);
+    static bool HasPrefix(const std::string& s, const std::string& prefix, std::string& rest);
+
+    // --- synthesized-data writers (datafiles/writers.cpp) ---
+    void WriteSynAGM();
+    void WriteLongFile();
+};
+
+// The program-wide AGM object, made by the entry point before the first command.
+extern AGM* TheAGM;
