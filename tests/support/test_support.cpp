@@ -1,2 +1,159 @@
-// Shared helpers for the test executables (see test_support.h).
 #include "support/test_support.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+#include "display/model.h"
+#include "driver/loops.h"
+#include "driver/script.h"
+#include "engine/agm.h"
+
+std::string MakeTempDir() {
+    const char* base = std::getenv("TMPDIR");
+    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/talvex-test-XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) {
+        ADD_FAILURE() << "mkdtemp failed";
+        return "/tmp";
+    }
+    return buf.data();
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream f(path, std::ios::binary);
+    f << text;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+std::string SourcePath(const std::string& relative) {
+    return std::string(TALVEX_SOURCE_DIR) + "/" + relative;
+}
+
+static std::string Slurp(int fd) {
+    std::string s;
+    char buf[65536];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0) s.append(buf, static_cast<size_t>(n));
+    return s;
+}
+
+RunResult RunTalvex(const std::vector<std::string>& args, const std::string& dir,
+                    const std::string& stdinText, int timeoutSeconds) {
+    RunResult r;
+    std::string inPath = dir + "/.stdin";
+    std::string outPath = dir + "/.stdout";
+    std::string errPath = dir + "/.stderr";
+    WriteFile(inPath, stdinText);
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        int in = open(inPath.c_str(), O_RDONLY);
+        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        std::vector<char*> argv;
+        std::string exe = TALVEX_EXE;
+        argv.push_back(const_cast<char*>(exe.c_str()));
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(exe.c_str(), argv.data());
+        _exit(127);
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    int status = 0;
+    for (;;) {
+        pid_t w = waitpid(pid, &status, WNOHANG);
+        if (w == pid) break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            r.status = -2;
+            r.out = ReadFile(outPath);
+            r.err = ReadFile(errPath);
+            return r;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status)) r.status = 128 + WTERMSIG(status);
+    r.out = ReadFile(outPath);
+    r.err = ReadFile(errPath);
+    (void)Slurp;
+    return r;
+}
+
+RunResult RunScript(const std::string& scriptText, const std::map<std::string, std::string>& files,
+                    const std::string& stdinText, int timeoutSeconds) {
+    std::string dir = MakeTempDir();
+    WriteFile(dir + "/test.scrpt", scriptText);
+    for (const auto& f : files) WriteFile(dir + "/" + f.first, f.second);
+    return RunTalvex({"test.scrpt"}, dir, stdinText, timeoutSeconds);
+}
+
+std::string CaptureOut(const std::function<void()>& f) {
+    std::stringstream ss;
+    std::streambuf* old = std::cout.rdbuf(ss.rdbuf());
+    try {
+        f();
+    } catch (...) {
+        std::cout.rdbuf(old);
+        throw;
+    }
+    std::cout.rdbuf(old);
+    return ss.str();
+}
+
+void PrepareDeathChild() {
+    std::cout.rdbuf(std::cerr.rdbuf());
+    int fd = open("/dev/null", O_RDONLY);
+    if (fd >= 0) dup2(fd, 0);
+}
+
+void FreshAGM() {
+    TheAGM = new AGM();
+    if (LoopVbls) {
+        (*LoopVbls)[0].Value = &TheAGM->Hc0;
+        (*LoopVbls)[1].Value = &TheAGM->Hb0;
+    }
+}
+
+void FreshHeadlessDisplay() {
+    Disp = new Display();
+    Disp->MakeVariables();
+}
+
+void ResetScriptSettings() {
+    Script& s = *TheScript;
+    s.ExeDir.clear();
+    s.runID.clear();
+    s.AGMFileName.clear();
+    s.Min_dH = 0;
+    s.MemoryFudge = 1.0f;
+    s.XtraPts = 0;
+    s.WatchedCurv = nullptr;
+    s.WatchedThing = nullptr;
+    s.StringModel = nullptr;
+    s.Stepping = false;
+    s.ContinueKey = false;
+    s.BreakLoop = false;
+    s.Verbose = false;
+}

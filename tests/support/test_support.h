@@ -1,0 +1,56 @@
+#pragma once
+// Helpers shared by the test executables: running the program end to end in
+// a fresh directory, capturing console output in-process, death tests on the
+// fatal stop, and fresh headless program-wide objects.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+struct RunResult {
+    int status = -1;   // exit status (128 + signal when killed by a signal)
+    std::string out;   // standard output
+    std::string err;   // standard error
+};
+
+// A new empty directory under the system's temporary directory.
+std::string MakeTempDir();
+void WriteFile(const std::string& path, const std::string& text);
+std::string ReadFile(const std::string& path);
+std::string SourcePath(const std::string& relative);  // path in the source tree
+
+// Runs build/talvex with the arguments in dir, stdin fed from stdinText.
+// Gives up (status -2) after timeoutSeconds.
+RunResult RunTalvex(const std::vector<std::string>& args, const std::string& dir,
+                    const std::string& stdinText = "", int timeoutSeconds = 120);
+
+// Writes scriptText as "test.scrpt" (and each extra file) into a fresh
+// directory and runs the program on it.
+RunResult RunScript(const std::string& scriptText,
+                    const std::map<std::string, std::string>& files = {},
+                    const std::string& stdinText = "", int timeoutSeconds = 120);
+
+// Runs f with std::cout captured; returns what it printed.
+std::string CaptureOut(const std::function<void()>& f);
+
+// Inside a death test: console output goes to stderr (where gtest matches it)
+// and key waits read an empty stdin.
+void PrepareDeathChild();
+
+// Expects stmt to end in a fatal stop (exit status 1) whose output matches regex.
+#define EXPECT_FATAL(stmt, regex)                                                     \
+    EXPECT_EXIT(                                                                      \
+        {                                                                             \
+            PrepareDeathChild();                                                      \
+            stmt;                                                                     \
+        },                                                                            \
+        ::testing::ExitedWithCode(1), regex)
+
+// Fresh program-wide objects for in-process tests: a new AGM object, and a
+// Display made without GL (constructor and variables only). The Script
+// object's settings are put back to their start values.
+void FreshAGM();
+void FreshHeadlessDisplay();
+void ResetScriptSettings();
