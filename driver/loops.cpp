@@ -73,7 +73,11 @@ void DoLoop(std::vector<LoopVbl>& list, std::istream& is) {
     for (;;) {
         std::istringstream pass(body);
         do {
-            s.ReadCommand(pass);
+            // "Quit" without a display ends the run here as it does at top level.
+            if (!s.ReadCommand(pass)) {
+                std::cout << "!;" << std::endl;
+                ExitProgram(0);
+            }
         } while (pass.good());
         if (s.BreakLoop) {
             s.BreakLoop = false;

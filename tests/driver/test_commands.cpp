@@ -1,0 +1,99 @@
+// Recognition of every command word and SetGlobal key, and the commands that
+// only set values, tried on whole scripts without a display.
+#include <gtest/gtest.h>
+
+#include "support/test_support.h"
+
+namespace {
+
+struct CmdCase {
+    const char* name;
+    std::string script;
+    int status;
+    std::vector<std::string> expect;  // in order, after the start-up legend
+};
+
+class Commands : public ::testing::TestWithParam<CmdCase> {};
+
+TEST_P(Commands, Output) {
+    const CmdCase& c = GetParam();
+    RunResult r = RunScript(c.script, {}, "k");
+    EXPECT_EQ(r.status, c.status) << r.out;
+    std::size_t at = r.out.find(" Read script commands:");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    for (const std::string& e : c.expect) {
+        std::size_t found = r.out.find(e, at);
+        ASSERT_NE(found, std::string::npos) << "missing: " << e << "\n--- output:\n" << r.out;
+        at = found + e.size();
+    }
+}
+
+std::string Name(const ::testing::TestParamInfo<CmdCase>& i) { return i.param.name; }
+
+const std::string kNeedsDisplay = "needs the display: give \"OpenGL Setup\" first, press key";
+
+INSTANTIATE_TEST_SUITE_P(
+    Dispatch, Commands,
+    ::testing::Values(
+        CmdCase{"QuitWithoutDisplay", "Quit\n", 0, {"Q;!;\n"}},
+        CmdCase{"MinDH", "Min_dH 0.25\nQuit\n", 0, {"M;Read Min dH = 0.25\n"}},
+        CmdCase{"Pause", "Pause\nQuit\n", 0, {"P;\nVerbose = 0\n", "Q;"}},
+        CmdCase{"ColorAdj", "ColorAdj x\nQuit\n", 1, {"C;!Error: ColorAdjust not debugged, press key"}},
+        CmdCase{"DisplayWaitHasNoEcho", "DisplayWait\nQuit\n", 0,
+                {" Read script commands:DisplayWait not implemented\nQ;"}},
+        CmdCase{"DisplayFrameHasNoEcho", "DisplayFrame\n", 1,
+                {" Read script commands:!Error: DisplayFrame " + kNeedsDisplay}},
+        CmdCase{"LWordIgnored", "Lx whatever\nQuit\n", 0, {"L;Q;!;"}},
+        CmdCase{"LSet", "LSet Hc0 12.5\nQuit\n", 0, {"L;LSet Hc0=12.5 @ 0x", "Q;"}},
+        CmdCase{"LSetUnknown", "LSet Hq 1\nQuit\n", 1, {"!Error: Thing name not found:Hq, press key"}},
+        CmdCase{"AGMReaderPasses", "AGM_Reader x.agm KEEP_FIRST 0\n", 1, {"A;!Error: Couldn't open x.agm"}},
+        CmdCase{"AGMRdSelectedThenRejected", "AGM_Rd\n", 1,
+                {"!Error: CheckScript: begins AGM_Rd, should be AGM_Read, press key"}},
+        CmdCase{"AGMReadBadOption", "AGM_Read x.agm KEEP 0\n", 1,
+                {"!Error: CheckScript: begins KEEP, should be KEEP_FIRST"}},
+        CmdCase{"AGMReadDropOption", "AGM_Read x.agm DROPFIRST 0\n", 1,
+                {"!Error: CheckScript: begins DROPFIRST, should be DROP_FIRST"}},
+        CmdCase{"UnrecognizedA", "Axx\n", 1, {"!Error: Unrecognized commandAxx, press key"}},
+        CmdCase{"AllocateGridNeedsDisplay", "AllocateGrid 0 1 1 1 1\n", 1,
+                {"!Error: AllocateGrid " + kNeedsDisplay}},
+        CmdCase{"GLFinishNeedsDisplay", "GL..Finish\n", 1, {"G;!Error: GL..Finish " + kNeedsDisplay}},
+        CmdCase{"OpenGLNeedsSetup", "OpenGL Start\n", 1,
+                {"O;!Error: CheckScript: begins Start, should be Setup"}},
+        CmdCase{"PlotBeforeOpenGL", "Plot HM H M Dis ! !\n", 1,
+                {"P;!Error: Forgot to initiate OpenGL, press key"}},
+        CmdCase{"WrongS", "Sxxx\n", 1, {"S;!Error: Wrong S* command:Sxxx, press key"}},
+        CmdCase{"SetCurvNeedsDisplay", "SetCurv A B Watched\n", 1, {"!Error: SetCurv " + kNeedsDisplay}},
+        CmdCase{"SetThingNeedsDisplay", "SetThing A Watched\n", 1, {"!Error: SetThing " + kNeedsDisplay}},
+        CmdCase{"SetRangeNeedsDisplay", "SetRange H Limits 0 1\n", 1, {"!Error: SetRange " + kNeedsDisplay}},
+        CmdCase{"WindowNeedsDisplay", "WindowV 0 0.5 0.5 0 0\n", 1, {"W;!Error: Window block " + kNeedsDisplay}},
+        CmdCase{"VerboseOff", "Verbose off\nQuit\n", 0, {"V;Verbose off\n"}},
+        CmdCase{"WriteAGMWord", "writeAG\n", 1, {"w;!Error: CheckScript: begins writeAG, should be writeAGM"}}),
+    Name);
+
+INSTANTIATE_TEST_SUITE_P(
+    SetGlobal, Commands,
+    ::testing::Values(
+        CmdCase{"Memory", "SetGlobal Memory 1.5\nQuit\n", 0, {"S;Q;!;"}},
+        CmdCase{"XtraPts", "SetGlobal XtraPts 3\nQuit\n", 0, {"Read XtraPts=3\n"}},
+        CmdCase{"Xyz", "SetGlobal Xyz 3\n", 1, {"!Error: CheckScript: begins Xyz, should be XtraPts"}},
+        CmdCase{"Slope", "SetGlobal Slope 0.5\nQuit\n", 0, {"S;Q;!;"}},
+        CmdCase{"Interaction", "SetGlobal Interaction 2\nQuit\n", 0, {"S;Q;!;"}},
+        CmdCase{"OverSaturation", "SetGlobal OverSaturation 4\nQuit\n", 0, {"Changed OverSat to 4\n"}},
+        CmdCase{"SteppingOn", "SetGlobal Stepping on\nQuit\n", 0, {"Setting Stepping=on\n"}},
+        CmdCase{"SteppingOff", "SetGlobal Stepping false\nQuit\n", 0, {"Setting Stepping=off\n"}},
+        CmdCase{"OtherS", "SetGlobal Sx 1\n", 1, {"!Error: bad token Sx, press key"}},
+        CmdCase{"OtherC", "SetGlobal Cx 1\n", 1, {"!Error: Bad token global Cx, press key"}},
+        CmdCase{"Frame", "SetGlobal Frame 0.1\n", 1,
+                {"!Error: CheckScript: begins Frame, should be FrameDuration"}},
+        CmdCase{"Unknown", "SetGlobal Zebra 1\n", 1, {"!Error: Unrecognized SetGlobal command:Zebra, press key"}},
+        CmdCase{"ColorNeedsDisplay", "SetGlobal Color PosCol 1 0 0 0 1 1\n", 1,
+                {"!Error: SetGlobal Color " + kNeedsDisplay}},
+        CmdCase{"FracSatNeedsDisplay", "SetGlobal FracSat 0.1\n", 1, {"!Error: SetGlobal FracSat " + kNeedsDisplay}},
+        CmdCase{"TicNumberNeedsDisplay", "SetGlobal TicNumber 5\n", 1,
+                {"!Error: SetGlobal TicNumber " + kNeedsDisplay}},
+        CmdCase{"SquareAspNeedsDisplay", "SetGlobal SquareAsp on\n", 1,
+                {"!Error: SetGlobal SquareAsp " + kNeedsDisplay}},
+        CmdCase{"BadNumber", "SetGlobal XtraPts many\n", 1, {"!Error: Read error after "}}),
+    Name);
+
+}  // namespace

@@ -1,0 +1,90 @@
+// Start-up from outside: which script runs, runID, Suffix and AGMFileName.
+#include <gtest/gtest.h>
+
+#include "support/test_support.h"
+
+namespace {
+
+// A default script that shows what the run took from the command line.
+const char* kDefault = "Verbose off\nAGM_Read fromscript.agm KEEP_FIRST 0\nQuit\n";
+
+struct StartCase {
+    std::vector<std::string> args;
+    std::vector<std::string> expect;  // lines (or fragments) that must appear, in order
+    int status;
+};
+
+class StartupTest : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(StartupTest, Messages) {
+    const StartCase& c = GetParam();
+    std::string dir = MakeTempDir();
+    WriteFile(dir + "/default.scrpt", kDefault);
+    WriteFile(dir + "/ok.scrpt", "Quit\n");
+    WriteFile(dir + "/a.b.scrpt", "Verbose on\nQuit\n");
+    RunResult r = RunTalvex(c.args, dir);
+    EXPECT_EQ(r.status, c.status) << r.out;
+    std::size_t at = 0;
+    for (const std::string& e : c.expect) {
+        std::size_t found = r.out.find(e, at);
+        ASSERT_NE(found, std::string::npos) << "missing: " << e << "\n--- output:\n" << r.out;
+        at = found + e.size();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, StartupTest,
+    ::testing::Values(
+        // A script named on the command line runs; nothing else is opened.
+        StartCase{{"ok.scrpt"},
+                  {"Enter prog, argc=2\n", ".exe Directory is ", "argv[1] is ParFileString=ok.scrpt\n",
+                   "Suffix=.scrpt\n", "base runID = ok\n", "Open dragged script file ok.scrpt\n",
+                   "1-character codes for script block echo: ;=main command, `=Window, ^=VIEWPORT\n",
+                   "  AGM block:   .=AGM, %=SCRIPT, |=PROCESSING, \n", " Read script commands:Q;!;\n"},
+                  0},
+        // Dots before the suffix stay in runID.
+        StartCase{{"a.b.scrpt"}, {"Suffix=.scrpt\n", "base runID = a.b\n", "Verbose on\n"}, 0},
+        // Any other argument is the measurement file; default.scrpt supplies the script,
+        // and its AGM_Read keeps the command-line file.
+        StartCase{{"C:\\data\\run7.agm"},
+                  {"Suffix=.agm\n", "base runID = run7\n",
+                   "Input extension .agm not .scrpt, assume name C:\\data\\run7.agm is AGM file "
+                   "name; try to open default.scrpt\n",
+                   "Opened default.script\n",
+                   "Ignore command to read AGM file fromscript.agm, use dragged file "
+                   "C:\\data\\run7.agm instead.\n"},
+                  1},
+        // Slashes separate directories too, so a dot in a directory is not a suffix.
+        StartCase{{"/data/dir.x/run7"},
+                  {"Suffix=\n", "base runID = run7\n",
+                   "Input extension  not .scrpt, assume name /data/dir.x/run7 is AGM file name"},
+                  1},
+        StartCase{{"C:\\dir.x\\data"}, {"Suffix=\n", "base runID = data\n"}, 1},
+        // The suffix test is case-sensitive.
+        StartCase{{"run7.SCRPT"}, {"Suffix=.SCRPT\n", "base runID = run7\n", "Opened default.script"}, 1},
+        // A named script that does not exist stops, even though default.scrpt exists.
+        StartCase{{"missing.scrpt"}, {"!Error: can't open, exiting, press key\n"}, 1},
+        // Extra arguments: a notice, and only the first is used.
+        StartCase{{"ok.scrpt", "x", "y"}, {"Very odd, large argc = 4\n", "base runID = ok\n", "!;"}, 0}));
+
+TEST(Startup, NoArgumentUsesDefaultScriptInCurrentDirectory) {
+    std::string dir = MakeTempDir();
+    WriteFile(dir + "/default.scrpt", "Quit\n");
+    RunResult r = RunTalvex({}, dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("Enter prog, argc=1\n"), std::string::npos);
+    EXPECT_NE(r.out.find("No filename on parameter line, try to open default.scrpt in directory of .exe\n"),
+              std::string::npos);
+    EXPECT_NE(r.out.find("Opened default.script\n"), std::string::npos);
+}
+
+TEST(Startup, DefaultScriptBesideTheExecutableWhenNoneInCurrentDirectory) {
+    // The build places default.scrpt beside build/talvex.
+    std::string dir = MakeTempDir();
+    RunResult r = RunTalvex({"nothing.agm"}, dir);
+    EXPECT_NE(r.out.find("Opened default.scrpt in directory " + std::string(TALVEX_BINARY_DIR) + "/\n"),
+              std::string::npos)
+        << r.out;
+}
+
+}  // namespace
