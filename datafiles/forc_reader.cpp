@@ -1,5 +1,319 @@
-// Not built yet: these operations stop the run with a message saying so.
+// The data reader: every FORC of the file into HData, MData and iStart, the
+// calibration drift per FORC, and the final counts. ReadHeaders has left
+// AGMFile at the first data line.
+//
+// Body layouts, by AGMode:
+//   1  MicroMag FORC file: per FORC a calibration line "H,M", an empty line,
+//      the data lines "H,M", an empty line; then "MicroMag 2900/3900 Data File ends".
+//   3  VSM FORC file: as 1, each line "H,M,T", the calibration line "0,0,T";
+//      ends at a line beginning with a letter or at the end of the file.
+//   2  comma-separated VSM file: rows of a FORC up to a "ENDFORC" row; rows
+//      between FORCs up to a "BEGINFORC" row; ends at the end of the file.
+//   0  MicroMag hysteresis loop: one curve per segment, lines "H,M", each
+//      segment ended by an empty line; then "MicroMag 2900/3900 Data File ends".
+#include <iostream>
+#include <limits>
+#include <string>
+
+#include "datafiles/reader_support.h"
+#include "display/model.h"
 #include "driver/fatal.h"
+#include "driver/script.h"
 #include "engine/agm.h"
 
-void AGM::ReadAGMData() { FatalStop("reading data files (AGM_Read) is not built yet"); }
+namespace {
+const char* const EndLine = "MicroMag 2900/3900 Data File ends";
+// Set once a FORC has given its calibration moment: the drift reference.
+bool HaveMCal0 = false;
+// Reused for the first field of every comma-separated row.
+std::string Field;
+
+[[noreturn]] void EndsBeforeEndLine() {
+    FatalStop("AGM file " + TheScript->AGMFileName + " ends before its line \"" +
+              std::string(EndLine) + "\"");
+}
+
+void IgnoreUpTo(std::istream& is, char c) {
+    is.ignore(std::numeric_limits<std::streamsize>::max(), c);
+}
+
+[[noreturn]] void MissingComma(std::istream& f) {
+    f.clear();  // show the text even when a number could not be read
+    std::string rest;
+    std::getline(f, rest);
+    FatalStop("Missing comma in AGM file before" + rest);
+}
+}  // namespace
+
+bool AGM::ReadPoint(float& H, float& M) {
+    TextInFile& f = AGMFile;
+    switch (AGMode) {
+        case 1: {
+            int c = f.peek();
+            if (c == '\n') {
+                f.get();
+                return false;
+            }
+            if (c == ' ' || c == '\t') {
+                // Lines that begin with blanks lose the first character after
+                // them: the sign of the first calibration line, which follows the
+                // blanks that end the units line.
+                f >> std::ws;
+                f.get();
+            }
+            f >> H;
+            char sep = 0;
+            f >> sep;
+            f >> M;
+            if (sep != ',') MissingComma(f);
+            SkipRestOfLine(f);
+            return true;
+        }
+        case 3: {
+            if (f.peek() == '\n') {
+                f.get();
+                return false;
+            }
+            f >> H;
+            if (f.get() != ',') FatalStop("no comma after H");
+            float T = 0;
+            f >> M;
+            f.get();
+            f >> T;
+            if (TheScript->Verbose)
+                std::cout << "Read H=" << H << ", M=" << M << ", Temp=" << T << std::endl;
+            SkipRestOfLine(f);
+            return true;
+        }
+        case 2: {
+            std::getline(f, Field, ',');
+            if (Field == "\"ENDFORC\"") {
+                SkipRestOfLine(f);
+                return false;
+            }
+            for (int k = 1; k < HCol; ++k) IgnoreUpTo(f, ',');
+            f >> H;
+            if (f.get() != ',') FatalStop("no comma after H");
+            for (int k = HCol + 1; k < MCol; ++k) IgnoreUpTo(f, ',');
+            f >> M;
+            SkipRestOfLine(f);
+            return true;
+        }
+        case 0: {
+            // A line of blanks ends a segment as an empty line does; the end
+            // line may follow the last segment directly.
+            while (f.peek() == ' ' || f.peek() == '\t') f.get();
+            int c = f.peek();
+            if (c == '\n') {
+                f.get();
+                return false;
+            }
+            if (c == 'M') return false;
+            if (c == EOF) EndsBeforeEndLine();
+            f >> H;
+            char sep = 0;
+            f >> sep;
+            f >> M;
+            if (sep != ',') MissingComma(f);
+            SkipRestOfLine(f);
+            return true;
+        }
+        default: FatalStop("No data layout for AGMode " + std::to_string(AGMode));
+    }
+}
+
+void AGM::ReadCalibLine() {
+    TextInFile& f = AGMFile;
+    float hc = 0, mc = 0;
+    switch (AGMode) {
+        case 1: {
+            // An empty line in place of the calibration line gives no moment:
+            // that FORC gets no drift.
+            bool given = ReadPoint(hc, mc);
+            std::string line;
+            std::getline(f, line);
+            if (line.find_first_not_of(' ') != std::string::npos)
+                FatalStop("No blank line after saturation segment:" + line + ".");
+            if (given && !HaveMCal0) {
+                MCal0 = mc;
+                HaveMCal0 = true;
+            }
+            if (iCur < NForc) DriftM[iCur] = given ? mc - MCal0 : 0.0f;
+            return;
+        }
+        case 3: {
+            ReadPoint(hc, mc);  // an empty line leaves 0,0
+            if (hc == 0 && mc == 0) {
+                std::string line;
+                std::getline(f, line);
+                if (!line.empty()) std::cout << "Should be blank line after 0,0" << std::endl;
+                if (iCur < NForc) DriftM[iCur] = 0;
+                return;
+            }
+            std::cout << "Dummy calibration line should have 0,0; H=" << hc << ",M=" << mc
+                      << std::endl;
+            FatalStop("!");
+        }
+        case 2: FatalStop("CSV mode doesn't support calibration line yet");
+        default: FatalStop("AGMode doesn't support CalibLine");
+    }
+}
+
+void AGM::ReadFORC() {
+    Script& s = *TheScript;
+    std::cout << static_cast<char>((65 + (iCur & 0xFF)) & 0xFF);
+    iStart[iCur] = iPoint;
+    if (s.Verbose)
+        std::cout << " \nReading new FORC, now iCur=" << iCur << ", iStart=iPoint=" << iStart[iCur]
+                  << ", NForcF=" << NForcF << std::endl;
+    if (HasCalibLine) {
+        if (s.Verbose) std::cout << "About to read calibration line:";
+        ReadCalibLine();
+    }
+    // FORCs rise in field: a point that does not rise by more than Min_dH over
+    // the last kept one is dropped. A hysteresis-loop segment may fall, so
+    // every one of its points is kept.
+    const bool rising = AGMode != 0;
+    const float minDH = s.Min_dH;
+    const uint32_t capacity = FORCNet_Info->NV_;
+    float lastRead = -1.0e30f;
+    float threshold = -1.0e30f + minDH;
+    bool first = true;
+    float H = 0, M = 0;
+    while (ReadPoint(H, M)) {
+        lastRead = H;
+        if (first || !rising || H > threshold) {
+            if (iPoint >= capacity) {
+                std::cout << "Too many points, iPoint=" << iPoint << "=" << capacity << std::endl;
+                FatalStop("");
+            }
+            HData[iPoint] = H;
+            MData[iPoint] = M;
+            ++iPoint;
+            if (AGMFile.fail()) FatalStop("Error reading data");
+            threshold = H + minDH;
+            first = false;
+        } else {
+            std::cout << "Skipping point with with H=" << HData[iPoint - 1] << ",M="
+                      << MData[iPoint - 1] << ", too close to next point at H=" << H
+                      << ",M = " << M << ", # " << iPoint - 1 << std::endl;
+        }
+    }
+    if (lastRead > LongFORC_H) {
+        LongFORC_H = lastRead;
+        LongFORC = iCur;
+    }
+    unsigned next = iCur + 1u;  // counted wider than iCur: 65535 FORCs must not wrap
+    if (next > NForc) FatalStop("More FORCs than specified in header");
+    iCur = static_cast<uint16_t>(next);
+}
+
+void AGM::ReadAGMData() {
+    Script& s = *TheScript;
+    TextInFile& f = AGMFile;
+    if (f.fail() || !f.is_open() || !iStart)
+        FatalStop(s.AGMFileName + " not open! No call to ReadHeaders?");
+    std::cout << std::endl << "Reading AGM file : " << s.AGMFileName << " ." << std::endl;
+    // The row reader skips the columns before the field, then those between
+    // field and moment; other orders would read the wrong columns.
+    if (AGMode == 2 && !(1 <= HCol && HCol < MCol))
+        FatalStop("Can't read the data of " + s.AGMFileName + " with field column " +
+                  std::to_string(HCol) + " and moment column " + std::to_string(MCol) +
+                  ": the field must come after the first column and before the moment");
+    LongFORC_H = -1.0e30f;
+    LongFORC = 0;
+    iPoint = 0;
+    iCur = 0;
+    HaveMCal0 = false;
+
+    if (AGMode == 0) SkipRestOfLine(f);  // the rest of the units line
+    for (bool done = false; !done;) {
+        if (AGMode == 0) {
+            f >> std::ws;
+            int c = f.peek();
+            if (c == 'M') {
+                std::string line;
+                std::getline(f, line);
+                s.CheckScript(line, EndLine);
+                break;
+            }
+            if (c == EOF) EndsBeforeEndLine();
+        }
+        ReadFORC();
+        switch (AGMode) {
+            case 1:
+                if (f.peek() == 'M') {
+                    std::string line;
+                    std::getline(f, line);
+                    s.CheckScript(line, EndLine);
+                    done = true;
+                }
+                break;
+            case 3: {
+                int c = f.peek();
+                if (c != EOF && c > '9') {
+                    std::string line;
+                    std::getline(f, line);
+                    std::cout << "File ends with: " << line << std::endl;
+                    done = true;
+                } else if (f.eof() || f.fail()) {
+                    done = true;
+                }
+                break;
+            }
+            case 2: {
+                bool between = true;
+                while (between) {
+                    int c = f.peek();
+                    if (f.eof() || f.fail()) {
+                        done = true;
+                        break;
+                    }
+                    std::string line;
+                    if (c == '\n') {
+                        FatalStop("Blank line in input file");
+                    } else if (c == '"') {
+                        bool lineEnd = ReadCsvField(Field);
+                        between = Field != "\"BEGINFORC\"";
+                        if (!lineEnd) SkipRestOfLine(f);
+                    } else if (c == ',') {
+                        std::getline(f, line);
+                        std::cout << "Line not part of FORC:" << line.substr(0, 60) << std::endl;
+                    } else {
+                        std::getline(f, line);
+                        FatalStop(line);
+                    }
+                }
+                break;
+            }
+            default: break;
+        }
+    }
+
+    iStart[iCur] = iPoint;
+    uint32_t longPoints = LongFORC < iCur ? iStart[LongFORC + 1] - iStart[LongFORC] : 0;
+    HNet_Info->NVNeed = longPoints - LongFORC + NForc + 2;
+    if (iCur != NForc) {
+        std::cout << "Read " << iCur << " FORCs, fewer than NForc = " << NForc << " promised!"
+                  << std::endl;
+        NForc = iCur;
+    }
+    std::cout << "Read " << NForc << " FORCs, ";
+    bool lineOpen = true;
+    if (AGMode == 1 && NForc != NForcF) {
+        std::cout << "Found " << NForc << " FORCs, tho file promised " << NForcF << std::endl
+                  << "We'll assume you deleted some bad ones" << std::endl;
+        lineOpen = false;
+    }
+    if (FORCNet_Info->NV_ != iPoint) {
+        std::cout << "Found " << iPoint << " points, allocated space for " << FORCNet_Info->NV_
+                  << std::endl;
+        lineOpen = false;
+    }
+    if (lineOpen) std::cout << std::endl;
+    FORCNet_Info->NV = iPoint;
+    FORCNet_Info->NBytes = static_cast<int32_t>(4 * iPoint);
+    FORCNet_Info->Resized = 1;
+    // After NForc is the count read: the cursor goes on a FORC that exists.
+    if (Disp) Disp->ResetCursor();
+}

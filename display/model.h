@@ -130,6 +130,26 @@ enum ColorId {
     MrHPosCol, MrHNegCol, MrH2PosCol, MrH2NegCol, MajorCol, FORCCol, NColors
 };
 
+// A Window block's header values and, once its body is read, the window's
+// size in layout units (display/windows.cpp).
+struct WindowBlock {
+    uint16_t iMonitor = 0;           // monitor the window is placed on
+    float MaxFracX = 0, MaxFracY = 0; // largest window size, fractions of the screen, in (0, 2]
+    float fPosX = 0, fPosY = 0;      // top-left corner, fractions of the screen; both < 0: the system places it
+    float NextX = 0, NextY = 0;      // total size in layout units
+};
+// Pixel size and placement of a window on a screen of W x H pixels.
+struct WindowFit {
+    float f = 0;                     // pixels per layout unit
+    uint16_t Wid = 0, Ht = 0;        // window size in pixels
+    bool Place = false;              // false: the system places the window
+    int PosX = 0, PosY = 0;          // corner in pixels, monitors taken side by side
+};
+WindowFit FitWindow(const WindowBlock& block, int W, int H);
+
+// The GLFW error callback (display/windows.cpp): reports and lets the program go on.
+void error_callback(int error, const char* description);
+
 class Display {
 public:
     Display();
@@ -183,6 +203,7 @@ public:
     float KeySensitivity = 2.0f;    // keyboard sensitivity factor
     bool ZoomStale = false;         // a zoom is pending
     float ZoomFactor = 1.0f;        // factor of the next zoom
+    std::string CaptureStem;        // non-empty: the next drawn frame writes each window as a PNG
 
     // --- variables and ranges (display/display.cpp); InitGLFW calls it ---
     void MakeVariables();
@@ -199,6 +220,8 @@ public:
     void ReadWindow(std::istream& is);
     int GLEW_Setup();
     Window& FindWindow(GLFWwindow* handle);
+    // The part of ReadWindow without GLFW: header and body into w.Things.
+    WindowBlock ReadWindowBlock(std::istream& is, Window& w);
 
     // --- GL programs (display/gl_programs.cpp) ---
     void MakePreisProg();
@@ -225,7 +248,7 @@ public:
     void MakeCursor(Curv& curv);
     void Zoom(Axis& axis);
 
-    // --- layout (display/layout.cpp) ---
+    // --- layout (display/scissor.cpp, display/mvp.cpp) ---
     void SizeThing(Thing& thing, Window& window, float NextX, float NextY);
     void CalcMVP(Curv& curv);
 
@@ -238,6 +261,10 @@ public:
     void DrawAxis(Axis& axis);
     void ResetCursor();
     void MakeAllCursors();
+
+    // --- pictures of the windows (display/frame.cpp) ---
+    // Draws one frame now and writes window n (from 1) to stem + n + ".png".
+    void SaveImages(const std::string& stem);
 };
 
 // Index in lo..hi whose value in h is closest to h0, searched from i0.

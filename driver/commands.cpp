@@ -183,7 +183,9 @@ bool Script::ReadCommand(std::istream& is) {
             is >> word;
             CheckScript(word, "GL..Finish");
             Display& d = RequireWindow("GL..Finish");
-            d.GLEW_Setup();
+            // A failed set-up has reported and waited for its key; without GL
+            // entry points nothing can be drawn, so the run ends here.
+            if (d.GLEW_Setup() != 0) ExitProgram(1);
             d.MakeRectProg();
             break;
         }
@@ -253,6 +255,14 @@ bool Script::ReadCommand(std::istream& is) {
                     StringModel = new ::StringModel(is);
                     StringModel->AllocStringModel();
                     break;
+                case 'e': {
+                    CheckScript(word, "SaveImage");
+                    std::string stem;
+                    is >> stem;
+                    if (stem.empty()) FatalStop("SaveImage needs a file-name stem");
+                    RequireWindow("SaveImage").SaveImages(stem);
+                    break;
+                }
                 case 't':
                     CheckScript(word, "Synthesize");
                     TheAGM->Synth(is);

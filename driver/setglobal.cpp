@@ -30,6 +30,9 @@ static void SetColor(Script& s, std::istream& is) {
     std::cout << "\n  , Scheme 1 = ";
     PrintTriple(d.Colors[i][1]);
     std::cout << std::endl;
+    // Density and bar curves keep their own copies of the colours.
+    d.ColorStale = true;
+    d.Stale = true;
     (void)s;
 }
 

@@ -1,0 +1,325 @@
+// The blocks of a MicroMag block header: each begins with its name line in
+// capitals and ends with an empty line; SCRIPT comes last and is followed by
+// the column titles, after which the data begin.
+#include <algorithm>
+#include <cstdint>
+#include <iostream>
+#include <string>
+
+#include "datafiles/reader_support.h"
+#include "driver/fatal.h"
+#include "driver/script.h"
+#include "engine/agm.h"
+
+void AGM::SkipBlock() {
+    std::string line;
+    while (std::getline(AGMFile, line) && !line.empty()) {
+    }
+    if (TheScript->Verbose) std::cout << "Skip";
+}
+
+void AGM::ReadINSTRUMENT() {
+    Script& s = *TheScript;
+    TextInFile& f = AGMFile;
+    std::cout << std::endl << "ReadINSTRUMENT |";
+    std::string line;
+    std::getline(f, line);
+    s.CheckScript(line, "INSTRUMENT");
+    for (;;) {
+        int c = f.peek();
+        if (c == EOF) FatalStop("AGM file ends inside its INSTRUMENT block");
+        if (c != '\n') {
+            std::cout << static_cast<char>(c) << "|";
+            if (c == 'U') {
+                std::string units, of, measure, w;
+                f >> units >> of >> measure;
+                s.CheckScript(units, "Units");
+                s.CheckScript(of, "of");
+                s.CheckScript(measure, "measure");
+                f >> std::ws >> w;
+                if (At(w, 0) == 'H') {
+                    s.CheckScript(w, "Hybrid");
+                    std::string si;
+                    f >> si;
+                    s.CheckScript(si, "SI");
+                    UnitSystem = 1;
+                    std::cout << "Units:Hybrid SI";
+                } else if (At(w, 0) == 'c') {
+                    s.CheckScript(w, "cgs");
+                    UnitSystem = 0;
+                    std::cout << "Units:cgs";
+                } else {
+                    FatalStop("Unrecognized unit system");
+                }
+                CheckAGMRead();
+            }
+        }
+        SkipRestOfLine(f);
+        if (c == '\n') {
+            std::cout << "!|" << std::endl;
+            return;
+        }
+    }
+}
+
+void AGM::ReadPROCESSING() {
+    Script& s = *TheScript;
+    TextInFile& f = AGMFile;
+    std::cout << std::endl << "ReadPROCESSING |";
+    std::string line;
+    std::getline(f, line);
+    s.CheckScript(line, "PROCESSING");
+    for (;;) {
+        int c = f.peek();
+        if (c == EOF) FatalStop("AGM file ends inside its PROCESSING block");
+        if (c != '\n') {
+            std::cout << static_cast<char>(c) << "|";
+            if (c == 'S') {
+                std::string slope, correction;
+                f >> slope >> correction;
+                s.CheckScript(slope, "Slope");
+                s.CheckScript(correction, "correction");
+                f >> std::ws;
+                if (f.peek() == 'N') {
+                    // "No" or, in newer files, "N/A": SlopeCorrection keeps its value.
+                    std::string w, rest;
+                    f >> w;
+                    if (!HasPrefix(w, "N/A", rest)) s.CheckScript(w, "No");
+                } else {
+                    f >> SlopeCorrection;
+                    std::cout << "Read SlopeCorrection = " << SlopeCorrection;
+                    if (f.fail()) FatalStop("Read error in AGM file");
+                }
+            }
+        }
+        SkipRestOfLine(f);
+        if (c == '\n') {
+            std::cout << "!|" << std::endl;
+            return;
+        }
+    }
+}
+
+void AGM::ReadVIEWPORT() {
+    Script& s = *TheScript;
+    TextInFile& f = AGMFile;
+    std::string line;
+    std::getline(f, line);
+    s.CheckScript(line, "VIEWPORT");
+    for (;;) {
+        int c = f.peek();
+        if (c != EOF) std::cout << static_cast<char>(c);
+        std::cout << "^";
+        std::string w;
+        float value = 0;
+        switch (c) {
+            case 'L': f >> w; s.CheckScript(w, "Left"); ReadValueOrNA(f, value); break;
+            case 'R': f >> w; s.CheckScript(w, "Right"); ReadValueOrNA(f, value); break;
+            case 'B': f >> w; s.CheckScript(w, "Bottom"); ReadValueOrNA(f, value); break;
+            case 'T': f >> w; s.CheckScript(w, "Top"); ReadValueOrNA(f, value); break;
+            case 'S': f >> w; s.CheckScript(w, "Show"); break;
+            case '\n': break;
+            default: FatalStop("Unrec. char in VIEWPORT block");
+        }
+        SkipRestOfLine(f);
+        if (c == '\n') return;
+    }
+}
+
+// Reads a value of the SCRIPT block into v and prints it as "label value";
+// "N/A" keeps v and is printed as such.
+template <typename T>
+static void ReadScriptValue(std::istream& f, T& v, const char* label, bool print) {
+    bool given = ReadValueOrNA(f, v);
+    if (!print) return;
+    std::cout << label;
+    if (given || f.fail()) std::cout << v;
+    else std::cout << "N/A";
+}
+
+// The segment table of a hysteresis-loop file: two title lines, a units
+// line, then one line per segment.
+static void ReadSegmentTable(AGM& a) {
+    Script& s = *TheScript;
+    TextInFile& f = a.AGMFile;
+    std::string line, w;
+    std::getline(f, line);
+    s.CheckScript(line, "Segment   Averaging");
+    std::getline(f, line);
+    s.CheckScript(line, " Number      Time");
+    f >> std::ws >> w;
+    s.CheckScript(w, "(s)");
+    SkipRestOfLine(f);
+    a.NForc = a.NSegs;
+    for (unsigned i = 1; i <= a.NSegs; ++i) {
+        unsigned n = 0, index = 0;
+        float v[5] = {0, 0, 0, 0, 0};
+        char sep = 0;
+        f >> n;
+        for (float& x : v) f >> sep >> x;
+        f >> sep >> index;
+        SkipRestOfLine(f);
+        std::cout << "Read seg # " << n << " init. field=" << v[1] << ", index =" << index
+                  << std::endl;
+        if (f.fail() || n != i) FatalStop("Segment number wrong");
+    }
+}
+
+static void ReadColumnTitles(AGM& a) {
+    Script& s = *TheScript;
+    TextInFile& f = a.AGMFile;
+    std::string w;
+    f >> std::ws >> w;
+    std::cout << "Read 'Adjusted' line, had string " << w << std::endl;
+    if (At(w, 0) == 'A') {
+        s.CheckScript(w, "Adjusted");
+        SkipRestOfLine(f);
+        f >> std::ws >> w;
+    }
+    s.CheckScript(w, "Field");
+    SkipRestOfLine(f);
+    std::string hUnit, mUnit, rest;
+    f >> hUnit >> mUnit;
+    int us = a.UnitSystem == 1 ? 1 : 0;
+    s.CheckScript(hUnit, "(" + a.HUnits[us] + ")");
+    // The SI moment unit: "Am" with a Latin-1 superscript two in older files,
+    // the plain "Am2" or a UTF-8 superscript two in newer ones.
+    if (us == 1 && (AGM::HasPrefix(mUnit, "(Am2)", rest) || AGM::HasPrefix(mUnit, "(Am\xC2\xB2)", rest)))
+        return;
+    s.CheckScript(mUnit, "(" + a.MUnits[us] + ")");
+}
+
+void AGM::ReadSCRIPT() {
+    Script& s = *TheScript;
+    TextInFile& f = AGMFile;
+    bool verbose = s.Verbose;
+    std::cout << std::endl << "Entering ReadSCRIPT %";
+    std::string w, lastWord;
+    for (;;) {
+        int c = f.peek();
+        if (f.fail()) FatalStop("Bad input file in ReadSCRIPT");
+        if (c != '\n' && c != EOF) std::cout << static_cast<char>(c) << "%";
+        if (c == 'H') {
+            f >> w;
+            lastWord = w;
+            switch (At(w, 1)) {
+                case 'C':
+                    s.CheckScript(w, "HCal");
+                    ReadScriptValue(f, HCal, "Read HCal=", verbose);
+                    break;
+                case 'N':
+                    s.CheckScript(w, "HNcr");
+                    ReadScriptValue(f, HNcr, "Read HNcr=", verbose);
+                    break;
+                case 'S':
+                    s.CheckScript(w, "HSat");
+                    ReadScriptValue(f, HSat, "Read HSat=", verbose);
+                    break;
+                case 'b':
+                    if (At(w, 2) == '1') {
+                        float hb1 = 0;
+                        ReadScriptValue(f, hb1, "Read Hb1=", true);
+                    }
+                    break;
+                case 'c':
+                    if (verbose) std::cout << "read an Hc*";
+                    break;
+                case 'y': {
+                    s.CheckScript(w, "Hysteresis");
+                    if (AGMode != 0) FatalStop("word " + w + "only allowed here in PMC_Hyst mode!");
+                    std::string loop, yes;
+                    f >> loop >> yes;
+                    lastWord = yes;
+                    s.CheckScript(loop, "loop?");
+                    if (!yes.empty()) yes[0] = 'Y';
+                    s.CheckScript(yes, "Yes");
+                    break;
+                }
+                default: FatalStop("Unrecognized character in " + w);
+            }
+        } else if (c == 'N') {
+            f >> w;
+            lastWord = w;
+            if (At(w, 1) == 'F') {
+                ForbidInHystMode(w);
+                s.CheckScript(w, "NForc");
+                ReadScriptValue(f, NForcF, "Read NForc=", true);
+                std::cout << std::endl;
+            } else if (At(w, 1) == 'u') {
+                s.CheckScript(w, "Number");
+                std::string w2, w3;
+                f >> w2 >> w3;
+                lastWord = w3;
+                s.CheckScript(w2, "of");
+                if (At(w3, 0) == 'd') {
+                    s.CheckScript(w3, "data");
+                    if (f.fail()) FatalStop("before Number of Data line" + w);
+                    ReadScriptValue(f, NData, "Read NData=", true);
+                    std::cout << std::endl;
+                    if (f.fail()) FatalStop("after Number of Data line" + w);
+                } else if (At(w3, 0) == 's') {
+                    s.CheckScript(w3, "segments");
+                    ReadValueOrNA(f, NSegs);
+                } else {
+                    FatalStop("Unrec. line:" + w + w2 + w3);
+                }
+            } else {
+                FatalStop("Unrecognized character in " + w);
+            }
+        } else if (c == 'I') {
+            std::string w2, w3;
+            f >> w >> w2 >> w3;
+            lastWord = w3;
+            switch (At(w2, 0)) {
+                case 'M':
+                    s.CheckScript(w2, "Msi(H)?");
+                    if (At(w3, 0) != 'N') FatalStop("What is Msi(h)???");
+                    s.CheckScript(w3, "No");
+                    break;
+                case 'h': {
+                    s.CheckScript(w, "Includes");
+                    s.CheckScript(w2, "hysteresis");
+                    s.CheckScript(w3, "loop?");
+                    std::string w4;
+                    f >> w4;
+                    lastWord = w4;
+                    if (At(w4, 0) != 'N') FatalStop("Includes hysteresis loop? Odd");
+                    s.CheckScript(w4, "No");
+                    break;
+                }
+                case 'm':
+                    s.CheckScript(w2, "magnetization?");
+                    s.CheckScript(w3, "No");
+                    break;
+                default: FatalStop("Unrec. char after 'Includes'");
+            }
+        }
+        SkipRestOfLine(f);
+        if (c == '\n') break;
+    }
+
+    std::cout << "Done Reading SCRIPT block, at data" << std::endl;
+    if (f.fail()) FatalStop("Bad input file after reading SCRIPT block" + lastWord);
+    if (NForcF == 0) NForcF = 50;
+    if (AGMode == 1) {
+        if (NSegs != 2 * NForcF)
+            std::cout << "NSegs=" << NSegs << " should be twice NForc= " << NForcF
+                      << " and it isn't! Will reserve space for larger." << std::endl;
+        uint16_t h = NSegs / 2;
+        NForc = std::max(NForcF, h);
+        // "Number of data" counts one calibration point per FORC.
+        uint16_t calib = std::min(NForcF, h);
+        GrowPointArrays(*this, NData > calib ? NData - calib : 0);
+        if (verbose)
+            std::cout << "Allocating space for " << NForc << " FORCs and " << FORCNet_Info->NV_
+                      << " points" << std::endl;
+    } else if (AGMode == 0) {
+        std::cout << "Hysteresis mode NOT recently debugged, press key" << std::endl;
+        WaitKey();
+        GrowPointArrays(*this, NData);
+        ReadSegmentTable(*this);
+        // One curve per segment: the header's count of curves is NSegs.
+        NForcF = NSegs;
+    }
+    ReadColumnTitles(*this);
+}

@@ -1,0 +1,52 @@
+#pragma once
+// Small pieces shared by the data-file readers: character access that is safe
+// on short words, line skipping, header values that may be "N/A", and the
+// bounded growth of the point arrays.
+#include <cstdint>
+#include <istream>
+#include <limits>
+#include <string>
+
+class AGM;
+
+// Character i of w, or '\0' when w is shorter (keywords are told apart by
+// characters at fixed positions, and a short word must not read past its end).
+inline char At(const std::string& w, std::size_t i) { return i < w.size() ? w[i] : '\0'; }
+
+// Discards the rest of the current line and its line end. At the end of the
+// file this sets eofbit only, so a last line without a line end still counts.
+inline void SkipRestOfLine(std::istream& is) {
+    is.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+}
+
+// Formatted extraction of a header value. Real files write "N/A" where a
+// keyword has no value: that is consumed, v keeps its value and the result is
+// false. A text that is neither a number nor "N/A" leaves the stream failed
+// (result false), exactly as a plain extraction would.
+template <typename T>
+bool ReadValueOrNA(std::istream& is, T& v) {
+    is >> std::ws;
+    if (is.peek() == 'N') {
+        is.get();
+        if (is.peek() == '/') {
+            is.get();
+            if (is.peek() == 'A') {
+                is.get();
+                return false;
+            }
+        }
+        is.setstate(std::ios::failbit);
+        return false;
+    }
+    is >> v;
+    return !is.fail();
+}
+
+// Grows the point arrays (HData, MData and their corrected copies) for `need`
+// points. The request is limited by what the open data file can hold at all
+// (every point takes at least four bytes of it), so a header that announces
+// an absurd count costs no memory; failing allocation is a fatal stop.
+void GrowPointArrays(AGM& a, uint64_t need);
+
+// The two header grammars that are not MicroMag blocks, called by ReadHeaders.
+void ReadVsmCsvHeader(AGM& a);

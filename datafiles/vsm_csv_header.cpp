@@ -1,0 +1,143 @@
+// The header of a comma-separated VSM data file: the preamble up to
+// "[Data]", the column-title row that locates field and moment, and the
+// quoted comment rows up to the one that opens the first FORC.
+#include <cstdint>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "datafiles/reader_support.h"
+#include "driver/fatal.h"
+#include "driver/script.h"
+#include "engine/agm.h"
+
+bool AGM::ReadCsvField(std::string& field) {
+    field.clear();
+    if (!AGMFile.good()) {
+        AGMFile.setstate(std::ios::failbit);
+        return true;
+    }
+    std::streambuf* sb = AGMFile.rdbuf();
+    for (;;) {
+        int c = sb->sbumpc();
+        if (c == EOF) {
+            // The field ends with the file; callers then find AGMFile no longer good.
+            AGMFile.setstate(std::ios::eofbit | std::ios::failbit);
+            return true;
+        }
+        if (c == ',') return false;
+        if (c == '\n') return true;
+        field.push_back(static_cast<char>(c));
+    }
+}
+
+bool AGM::HasPrefix(const std::string& s, const std::string& prefix, std::string& rest) {
+    if (s.size() < prefix.size() || s.compare(0, prefix.size(), prefix) != 0) return false;
+    rest = s.substr(prefix.size());
+    return true;
+}
+
+// A comment row's value: the formatted extraction of what follows its
+// keyword (0 when no number stands there).
+template <typename T>
+static T ValueAfter(const std::string& rest) {
+    std::istringstream is(rest);
+    T v = 0;
+    is >> v;
+    return v;
+}
+
+static void ReadColumnRow(AGM& a) {
+    Script& s = *TheScript;
+    std::string field, rest, unit;
+    for (int k = 0;; ++k) {
+        bool lineEnd = a.ReadCsvField(field);
+        if (k > INT16_MAX) FatalStop("Too many columns in the column row of " + s.AGMFileName);
+        if (AGM::HasPrefix(field, "Comment", rest)) {
+            std::cout << "Found Comment header, rest=" << rest << std::endl;
+        } else if (AGM::HasPrefix(field, "Time", rest)) {
+            std::cout << "Found time stamp header, rest=" << rest << std::endl;
+        } else if (AGM::HasPrefix(field, "Magnetic", rest)) {
+            if (!AGM::HasPrefix(rest, " Field ", unit)) FatalStop("'Magnetic' line bad:" + field);
+            if (unit == "(Oe)") a.UnitSystem = 0;
+            else if (unit == "(T)") a.UnitSystem = 1;
+            else FatalStop("Unrecognized field units");
+            a.HCol = static_cast<int16_t>(k);
+            std::cout << "Set HCol=" << k << ", units=" << a.UnitSystem << std::endl;
+        } else if (AGM::HasPrefix(field, "Moment", rest)) {
+            if (s.Verbose) std::cout << "read Moment, then:" << rest << std::endl;
+            if (rest == " (emu)" && a.UnitSystem != 0) FatalStop("Moment units wrong");
+            a.MCol = static_cast<int16_t>(k);
+        }
+        if (lineEnd) break;
+    }
+    std::cout << "Done reading header row; HCol=" << a.HCol << ", MCol=" << a.MCol << std::endl;
+    if (a.HCol < 0) FatalStop("Found no H column");
+    if (a.MCol < 0) FatalStop("Found no M column");
+}
+
+static void ReadCommentRows(AGM& a) {
+    TextInFile& f = a.AGMFile;
+    std::string field, rest;
+    for (;;) {
+        bool lineEnd = a.ReadCsvField(field);
+        if (!lineEnd) SkipRestOfLine(f);
+        if (field.empty()) {
+            if (f.fail()) return;
+            continue;
+        }
+        if (field[0] != '"') FatalStop("non-comment before FORCs:" + field);
+        if (AGM::HasPrefix(field, "\"NFORC", rest)) {
+            if (!rest.empty() && rest[0] == ':') rest[0] = ' ';
+            a.NForcF = ValueAfter<uint16_t>(rest);
+            std::cout << "Read NForcF=" << a.NForcF << std::endl;
+        } else if (AGM::HasPrefix(field, "\"NDATA", rest)) {
+            a.NData = ValueAfter<uint32_t>(rest);
+            std::cout << "Read NData=" << a.NData << std::endl;
+        } else if (AGM::HasPrefix(field, "\"HNCR", rest)) {
+            a.HNcr = ValueAfter<float>(rest);
+            std::cout << "Read HNcr=" << a.HNcr << std::endl;
+        } else if (AGM::HasPrefix(field, "\"SLOPECORR ", rest)) {
+            a.SlopeCorrection = ValueAfter<float>(rest);
+            std::cout << "Read slope correction = " << a.SlopeCorrection << std::endl;
+        } else if (AGM::HasPrefix(field, "\"BEGINFORC", rest)) {
+            std::cout << "At BEGINFORC, return from ReadHeaders" << std::endl;
+            return;
+        }
+        if (f.fail()) return;
+    }
+}
+
+void ReadVsmCsvHeader(AGM& a) {
+    Script& s = *TheScript;
+    TextInFile& f = a.AGMFile;
+    std::string line;
+    for (;;) {
+        std::getline(f, line);
+        if (line.empty()) {
+            // No column row: the comment rows follow at once.
+            std::cout << "BL, breaking" << "(int)empty line[0]=" << 0 << ",(int)newline=" << 10
+                      << std::endl;
+            ReadCommentRows(a);
+            return;
+        }
+        switch (line[0]) {
+            case 'I': s.CheckScript(line, "INFO"); break;
+            case 'F': s.CheckScript(line, "FILEOPENTIME"); break;
+            case 'D': s.CheckScript(line, "DATATYPE"); break;
+            case 'B': s.CheckScript(line, "BYAPP"); break;
+            case 'S': s.CheckScript(line, "STARTUPAXIS"); break;
+            case 'T':
+                s.CheckScript(line, "TITLE,");
+                std::cout << "Read:" << line << std::endl;
+                break;
+            case '[':
+                s.CheckScript(line, "[Data]");
+                std::cout << "Read [Data], next is header line" << std::endl;
+                ReadColumnRow(a);
+                ReadCommentRows(a);
+                return;
+            default: break;
+        }
+    }
+}

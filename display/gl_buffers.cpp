@@ -1,0 +1,95 @@
+// Loading and binding GL buffers, and the GL error check that follows each step.
+#include "display/gl_buffers.h"
+
+#include <GL/glew.h>
+
+#include <iostream>
+
+#include "driver/fatal.h"
+#include "driver/script.h"
+
+uint32_t GenBuffer() {
+    GLuint b = 0;
+    glGenBuffers(1, &b);
+    return b;
+}
+
+void LoadBuffer0(uint32_t buffer, int32_t bytes, const void* data) {
+    CheckGL("begin LoadBuffer0");
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    CheckGL("glBindBuffers in LoadBuffer0");
+    glBufferData(GL_ARRAY_BUFFER, bytes, data, GL_DYNAMIC_DRAW);
+    CheckGL("gBufferData in LoadBuffer0");
+}
+
+// Resized means the arrays grew: the buffer's storage is made anew. Otherwise
+// the storage is kept and only its contents are replaced.
+static void Upload(GLenum target, bool resized, int32_t bytes, const void* data) {
+    if (resized)
+        glBufferData(target, bytes, data, GL_DYNAMIC_DRAW);
+    else
+        glBufferSubData(target, 0, bytes, data);
+}
+
+void LoadBuffer(uint32_t buffer, const NetInfo& info, const float* data) {
+    CheckGL("begin LoadBuffer");
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    CheckGL("glBindBuffers in LoadBuffer");
+    Upload(GL_ARRAY_BUFFER, info.Resized != 0, info.NBytes, data);
+    CheckGL("gBuffer[sub]Data in LoadBuffer");
+}
+
+void LoadIndexBuffer(uint32_t buffer, const IndexInfo& index, const uint32_t* data) {
+    if (TheScript->Verbose) {
+        // Only the indices that exist are shown.
+        std::cout << "Enter LoadIndexBuffer # " << buffer;
+        if (index.NI > 0 && data) std::cout << " with Data[0]=" << data[0];
+        if (index.NI > 1 && data) std::cout << ", [1] = " << data[1];
+        std::cout << std::endl;
+    }
+    CheckGL("begin LoadBuffer");
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
+    CheckGL("glBindBuffers in LoadIndexBuffer");
+    Upload(GL_ELEMENT_ARRAY_BUFFER, index.Resized != 0, static_cast<int32_t>(index.NBytes), data);
+    CheckGL("gBuffer[sub]Data in LoadIndexBuffer");
+    if (TheScript->Verbose)
+        std::cout << "LoadIndexBuffer # " << buffer << " with " << index.NBytes << " bytes" << std::endl;
+}
+
+void BindFloatBufferAtt(uint32_t buffer, uint32_t attribute) {
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    CheckGL("glBindBuffer in BindFloatBufferAtt");
+    glEnableVertexAttribArray(attribute);
+    glVertexAttribPointer(attribute, 1, GL_FLOAT, GL_FALSE, 0, nullptr);
+}
+
+// A few errors at once are a fault of the step just done: stop. Ten or more
+// mean the queue is flooded (or the context is lost): report and go on, so a
+// driver that never empties its queue cannot hold the program here.
+void DrainGLErrors(const std::string& label, uint32_t (*nextError)()) {
+    int count = 0;
+    for (;;) {
+        uint32_t e = nextError();
+        if (e == GL_NO_ERROR) {
+            if (count == 0) return;
+            std::cout << "Exactly " << count << " GL_INVALID errors after " << label << std::endl;
+            FatalStop("aborting");
+        }
+        ++count;
+        switch (e) {
+            case GL_INVALID_ENUM: std::cout << "ENUM,"; break;
+            case GL_INVALID_VALUE: std::cout << "VALUE,"; break;
+            case GL_INVALID_OPERATION: std::cout << "OPERATION,"; break;
+            default: std::cout << "Unrecognized error # " << e; break;
+        }
+        if (count == 10) {
+            std::cout << " are " << count << " errors after " << label << ", don't check for more"
+                      << std::endl;
+            return;
+        }
+    }
+}
+
+static uint32_t NextGLError() { return glGetError(); }
+
+void CheckGL(const std::string& label) { DrainGLErrors(label, NextGLError); }

@@ -1,0 +1,117 @@
+// The corrections that turn the raw points into the ones every computation
+// and the display use (DriftCor), and the reversible moment at any field,
+// interpolated on HNet (InterpMr).
+#include <cmath>
+#include <iostream>
+
+#include "display/model.h"
+#include "driver/fatal.h"
+#include "driver/script.h"
+#include "engine/agm.h"
+
+namespace {
+
+// The extent of one variable over the data, gathered in registers and handed
+// to the variable once (the same result as widening it value by value).
+struct Extent {
+    explicit Extent(const Vbl& v) : rectify(v.Rectify != 0) {}
+    bool rectify;
+    float lo = 1e30f, hi = -1e30f;
+    void Add(float v) {
+        if (rectify) v = std::fabs(v);
+        if (v < lo) lo = v;  // a NaN widens nothing
+        if (v > hi) hi = v;
+    }
+    void WidenInto(Vbl& v) const {
+        if (lo > hi) return;
+        v.Widen(lo);
+        v.Widen(hi);
+    }
+};
+
+}  // namespace
+
+void AGM::DriftCor() {
+    if (!Disp) FatalStop("DriftCor needs the display (OpenGL Setup) to hold the data ranges");
+    Vbl& VH = Disp->V(V_H);
+    Vbl& VHR = Disp->V(V_HR);
+    Vbl& VM = Disp->V(V_M);
+    Vbl& VHc = Disp->V(V_Hc);
+    VHc.StartSearch();
+    VM.StartSearch();
+    VH.StartSearch();
+    VHR.StartSearch();
+    Extent eH(VH), eHR(VHR), eM(VM), eHc(VHc);
+
+    const float s = SlopeCorrection;
+    const float N = Interaction;
+    const float hScale = 1 + s * N;
+    // Synthesized data have no drift values; the drift term is then zero.
+    const bool drift = DriftOn && DriftM;
+    for (uint32_t f = 0; iStart && f < NForc; ++f) {
+        const float dM = drift ? DriftFactor * DriftM[f] : 0.0f;
+        const uint32_t a = iStart[f], e = iStart[f + 1];
+        float HR = 0;
+        for (uint32_t j = a; j < e; ++j) {
+            const float h = HData[j], m = MData[j];
+            const float mSlope = m + s * h;
+            MCor[j] = mSlope - dM;
+            // The interaction field uses the slope-corrected moment, not the drift.
+            const float hc = hScale * h + N * m;
+            HCor[j] = hc;
+            if (DriftOn && j < 4)
+                std::cout << "On FORC #" << f << " DriftCor from M=" << mSlope << " to M=" << MCor[j]
+                          << std::endl;
+            eM.Add(MCor[j]);
+            eH.Add(hc);
+            if (j == a) {
+                HR = hc;
+                eHR.Add(HR);
+            }
+            eHc.Add((hc - HR) / 2);
+            eH.Add((HR + hc) / 2);
+        }
+    }
+    eH.WidenInto(VH);
+    eHR.WidenInto(VHR);
+    eM.WidenInto(VM);
+    eHc.WidenInto(VHc);
+
+    // The first key press changes a correction by about 5 % of the data's
+    // extent; with no extent there is nothing to scale by, so the step stays
+    // unchosen until data with an extent arrive.
+    const float extH = VH.Max - VH.Min;
+    const float extM = VM.Max - VM.Min;
+    if (extH > 0 && extM > 0) {
+        if (InteractionStep == 1e30f) InteractionStep = 0.05f * extH / extM;
+        if (SlopeStep == 1e30f) SlopeStep = 0.05f * extM / extH;
+    }
+
+    Disp->CursorStale = true;
+    Disp->ScaleStale = true;
+    std::cout << "Field ranges:" << VH << VHR << std::endl << VM << std::endl << VHc << std::endl;
+}
+
+float AGM::InterpMr(uint32_t& hint, float H) {
+    const bool verbose = TheScript->Verbose;
+    const uint32_t nv = HNet_Info->NV;
+    uint32_t i = hint;
+    if (verbose) std::cout << "Start InterpMr, i=" << i << ", H=" << H << std::endl;
+    if (!HQ || !Mr || i + 1 >= nv) FatalStop("Error in InterpMr");
+    while (H > HQ[i + 1]) {
+        if (verbose)
+            std::cout << "Found interval " << i << "-" << (i + 1) << "," << HQ[i] << " to " << HQ[i + 1]
+                      << " < H=" << H;
+        ++i;
+        hint = i;
+        if (i + 1 == nv) {
+            std::cout << "H=" << H << " outside HNet..[" << (i + 1) << "] in InterpMr, ";
+            FatalStop("!");
+        }
+    }
+    if (verbose) std::cout << "H=" << H << " in HQ interval " << HQ[i] << " to " << HQ[i + 1];
+    const float d = HQ[i + 1] - HQ[i];
+    if (!(d > 0)) FatalStop("denom<=0 in InterpMr");
+    // Below HQ[i] (only at the first node) this extrapolates along the segment.
+    return ((H - HQ[i]) * Mr[i + 1] + (HQ[i + 1] - H) * Mr[i]) / d;
+}

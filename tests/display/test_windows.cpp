@@ -1,0 +1,397 @@
+// The Window block, window creation and placement, the context report, GLEW
+// set-up and the GLFW callbacks; the windows are real (Xvfb screen 1280 x 1024).
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <thread>
+
+#include "display/model.h"
+#include "driver/keys.h"
+#include "driver/script.h"
+#include "support/test_support.h"
+
+namespace {
+
+// The worked layout: a stripe of A (1 x 1) under B (1 x 2), then a stripe of C (2 x 3).
+const char* const kWorkedBody =
+    "Subwin HM_Type A 1 1\n"
+    "Subwin Preis_Type B 1 2\n"
+    "EndStripe\n"
+    "Subwin Graph_Type C 2 3\n"
+    "EndStripe\n"
+    "!\n";
+
+struct Placed {
+    const char* name;
+    uint32_t type;
+    float x, y, w, h;
+};
+
+struct LayoutCase {
+    const char* what;
+    std::string block;
+    float nextX, nextY;
+    std::vector<Placed> things;
+};
+
+TEST(WindowLayout, StripesGiveThingPositionsAndWindowSize) {
+    const LayoutCase cases[] = {
+        {"vertical, worked layout", std::string("WindowV 0 0.5 0.9 -1 -1\n") + kWorkedBody, 3, 3,
+         {{"A", 0, 0, 0, 1, 1}, {"B", 1, 0, 1, 1, 2}, {"C", 2, 1, 0, 2, 3}}},
+        {"horizontal, same body", std::string("WindowH 0 0.5 0.9 -1 -1\n") + kWorkedBody, 2, 5,
+         {{"A", 0, 0, 0, 1, 1}, {"B", 1, 1, 0, 1, 2}, {"C", 2, 0, 2, 2, 3}}},
+        // An open last stripe adds its width but not its length.
+        {"vertical, last stripe open",
+         "WindowV 0 2.0 2.0 -1 -1\nSubwin HM_Type A 1 1\nEndStripe\nSubwin HM_Type C 2 3\n!\n", 3, 1,
+         {{"A", 0, 0, 0, 1, 1}, {"C", 0, 1, 0, 2, 3}}},
+        {"remarks, comments and a stray line",
+         "WindowV 0 1 1 0 0 header remark\n# remark\n/* comment\n still */ rest\n"
+         "subwin HM_Type X 5 5\nSubwin HM_Type A 1 1 trailing\nEndStripe\n!\n", 1, 1,
+         {{"A", 0, 0, 0, 1, 1}}},
+    };
+    for (const LayoutCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetScriptSettings();
+        Display d;
+        Window w;
+        std::istringstream is(c.block);
+        WindowBlock b;
+        CaptureOut([&] { b = d.ReadWindowBlock(is, w); });
+        EXPECT_FLOAT_EQ(b.NextX, c.nextX);
+        EXPECT_FLOAT_EQ(b.NextY, c.nextY);
+        ASSERT_EQ(w.Things.size(), c.things.size());
+        auto t = w.Things.begin();
+        for (const Placed& p : c.things) {
+            EXPECT_EQ(t->Name, p.name);
+            EXPECT_EQ(t->Type, p.type);
+            EXPECT_FLOAT_EQ(t->CenterX, p.x);
+            EXPECT_FLOAT_EQ(t->CenterY, p.y);
+            EXPECT_FLOAT_EQ(t->HalfWid, p.w);
+            EXPECT_FLOAT_EQ(t->HalfHt, p.h);
+            ++t;
+        }
+        // The closing line is left for the command's own line ending.
+        EXPECT_EQ(is.peek(), '!');
+    }
+}
+
+TEST(WindowLayout, BlockEchoAndMessages) {
+    ResetScriptSettings();
+    Display d;
+    Window w;
+    std::istringstream is("WindowV 1 0.5 2 0.25 -1\n# r\nsubwin x\nSubwin HM_Type A 1 2\nEndStripe\n!\n");
+    std::string out = CaptureOut([&] { d.ReadWindowBlock(is, w); });
+    EXPECT_EQ(out,
+              "Read iMonitor=1, MaxFrac=0.5, 2, fPos=0.25, -1\n"
+              "%#"
+              "%sunrecognized character in Window block:s#115\n"
+              "%SWidStrip=1, WinLength=0\n"
+              "%E"
+              "%!");
+}
+
+struct FitCase {
+    const char* what;
+    WindowBlock block;
+    int W, H;
+    float f;
+    uint16_t wid, ht;
+    bool place;
+    int x, y;
+};
+
+TEST(WindowLayout, FitToScreenAndPlacement) {
+    const FitCase cases[] = {
+        {"worked layout", {0, 0.5f, 0.9f, -1, -1, 3, 3}, 960, 720, 160, 480, 480, false, 0, 0},
+        {"height limits", {0, 1, 0.5f, 0, 0, 2, 1}, 1000, 600, 300, 600, 300, true, 0, 0},
+        {"twice the screen", {0, 2, 2, 0.5f, 0.5f, 1, 1}, 800, 600, 1200, 1200, 1200, true, 400, 300},
+        {"truncated pixels", {0, 1, 1, 0.1f, 0.25f, 3, 1}, 1000, 1000, 1000.0f / 3, 1000, 333, true, 100, 250},
+        {"one coordinate places", {0, 1, 1, -1, 0.2f, 1, 1}, 1000, 500, 500, 500, 500, true, -1000, 100},
+        {"second monitor", {1, 1, 1, 0.1f, 0, 1, 1}, 800, 600, 600, 600, 600, true, 880, 0},
+    };
+    for (const FitCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        WindowFit fit = FitWindow(c.block, c.W, c.H);
+        EXPECT_FLOAT_EQ(fit.f, c.f);
+        EXPECT_EQ(fit.Wid, c.wid);
+        EXPECT_EQ(fit.Ht, c.ht);
+        EXPECT_EQ(fit.Place, c.place);
+        if (c.place) {
+            EXPECT_EQ(fit.PosX, c.x);
+            EXPECT_EQ(fit.PosY, c.y);
+        }
+    }
+}
+
+struct BadBlock {
+    std::string block;
+    std::string message;  // regular expression
+};
+
+TEST(WindowLayoutDeathTest, BadBlocksStop) {
+    const std::string thing = "Subwin HM_Type A 1 1\nEndStripe\n";
+    const BadBlock cases[] = {
+        {"WindowX 0 1 1 0 0\n" + thing + "!\n", "CheckScript: begins WindowX, should be WindowH"},
+        {"Windowv 0 1 1 0 0\n" + thing + "!\n", "CheckScript: begins Windowv, should be WindowH"},
+        {"WindowV 0 0 1 0 0\n" + thing + "!\n",
+         "Bad window width in script file before Subwin HM_Type A 1 1, press key"},
+        {"WindowV 0 1 2.5 0 0\n" + thing + "!\n", "Bad window height in script file before Subwin"},
+        {"WindowV 0 abc 1 0 0\n" + thing + "!\n", "Read error after WindowV, press key"},
+        {"WindowV 0 1 1 0 0\nSubwi HM_Type A 1 1\n!\n", "CheckScript: begins Subwi, should be Subwin"},
+        {"WindowV 0 1 1 0 0\nSubwin HM A 1 1\n!\n", "HM is not legal Thing type"},
+        {"WindowV 0 1 1 0 0\nSubwin HM_Type A 1 x\n!\n", "Read error after"},
+        {"WindowV 0 1 1 0 0\nSubwin HM_Type A 1 1\nEndStrip\n!\n", "should be EndStripe"},
+        {"WindowV 0 1 1 0 0\n/ comment\n!\n", "read / but not \\*"},
+        {"WindowV 0 1 1 0 0\n" + thing, "Read error after"},
+        {"WindowV 0 1 1 0 0\n# nothing to show\n!\n", "Window block WindowV has no Subwin line"},
+        {"WindowH 0 1 1 0 0\nSubwin HM_Type A 1 1\n!\n",
+         "Window block WindowH is 0 x 1 layout units: width and height must be positive"},
+    };
+    for (const BadBlock& c : cases) {
+        SCOPED_TRACE(c.block);
+        EXPECT_FATAL(
+            {
+                Display d;
+                Window w;
+                std::istringstream is(c.block);
+                d.ReadWindowBlock(is, w);
+            },
+            c.message);
+    }
+}
+
+// Windows of the test's own X server. Death tests start a fresh copy of the
+// test program: a forked child would share the parent's X connection.
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        ResetScriptSettings();
+    }
+    void TearDown() override { ResetScriptSettings(); }
+
+    static Display* NewDisplay() {
+        Display* d = new Display();
+        CaptureOut([&] { d->InitGLFW(); });
+        return d;
+    }
+    static std::string Open(Display& d, const std::string& block) {
+        std::istringstream is(block);
+        return CaptureOut([&] { d.ReadWindow(is); });
+    }
+};
+
+// What the X server knows about the window of this title.
+std::string XWinInfo(const std::string& title) {
+    std::string cmd = "xwininfo -name '" + title + "' 2>&1";
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[512];
+        while (fgets(buf, sizeof buf, p)) out += buf;
+        pclose(p);
+    }
+    return out;
+}
+
+TEST_F(WindowTest, WindowFromTheScreenSizeWithTitleContextAndPlacement) {
+    TheScript->runID = "window-size";
+    Display* d = NewDisplay();
+    // 1280 x 1024 screen, 3 x 3 units: f = min(1280 * 0.75 / 3, 1024 * 0.75 / 3) = 256.
+    std::string out = Open(*d, std::string("WindowV 0 0.75 0.75 0.1 0.2\n") + kWorkedBody);
+    EXPECT_NE(out.find("Video Mode of monitor 0: 1280 X 1024\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Wid=768, ht=768, f=256, NextX=3, NextY=3\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("API is OpenGL\n\nContext version string: "), std::string::npos) << out;
+    EXPECT_NE(out.find(", probably max that hardware allows.\nGLFW parses to "), std::string::npos) << out;
+    EXPECT_NE(out.find("Context renderer string: "), std::string::npos) << out;
+    EXPECT_NE(out.find("Shading language version:"), std::string::npos) << out;
+    EXPECT_EQ(out.substr(out.size() - 15), "\nCreated window") << out;
+
+    ASSERT_EQ(d->Windows.size(), 1u);
+    Window& w = d->Windows.front();
+    EXPECT_EQ(w.Wid, 768);
+    EXPECT_EQ(w.Ht, 768);
+    EXPECT_FLOAT_EQ(w.PixY, 2.0f / 768);
+    int wid = 0, ht = 0, x = -1, y = -1;
+    glfwGetWindowSize(w.Handle, &wid, &ht);
+    EXPECT_EQ(wid, 768);
+    EXPECT_EQ(ht, 768);
+    glfwGetWindowPos(w.Handle, &x, &y);
+    EXPECT_EQ(x, 128);   // 1280 x 0.1
+    EXPECT_EQ(y, 204);   // 1024 x 0.2, truncated
+    std::string info = XWinInfo("Talvex v1.83: window-size");
+    EXPECT_NE(info.find("Width: 768"), std::string::npos) << info;
+    EXPECT_NE(info.find("Height: 768"), std::string::npos) << info;
+
+    EXPECT_EQ(glfwGetCurrentContext(), w.Handle);
+    EXPECT_EQ(glfwGetWindowAttrib(w.Handle, GLFW_RESIZABLE), GLFW_FALSE);
+    EXPECT_EQ(glfwGetInputMode(w.Handle, GLFW_STICKY_KEYS), GLFW_TRUE);
+    EXPECT_EQ(glfwSetKeyCallback(w.Handle, KeyHandler), &KeyHandler);
+
+    // Things are sized in the new window; the selection is its first Thing.
+    auto t = w.Things.begin();
+    EXPECT_EQ(t->WinIt, &w);
+    EXPECT_EQ(t->ScisWX, 256);
+    ++t;
+    ++t;
+    EXPECT_EQ(t->Name, "C");
+    EXPECT_EQ(t->ScisX, 256);
+    EXPECT_EQ(t->ScisWX, 512);
+    EXPECT_EQ(t->ScisWY, 768);
+    EXPECT_EQ(d->SelWin, &w);
+    EXPECT_EQ(d->SelThing, &w.Things.front());
+    EXPECT_EQ(&d->FindWindow(w.Handle), &w);
+
+    EXPECT_EQ(CaptureOut([&] { EXPECT_EQ(d->GLEW_Setup(), 0); }), "");
+    EXPECT_NE(d->VertexArrayID, 0u);
+    GLint bound = 0;
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &bound);
+    EXPECT_EQ(bound, static_cast<GLint>(d->VertexArrayID));
+}
+
+TEST_F(WindowTest, LaterWindowsShareTheFirstContext) {
+    Display* d = NewDisplay();
+    Open(*d, "WindowH 0 0.2 0.2 -1 -1\nSubwin HM_Type First 1 1\nEndStripe\n!\n");
+    ASSERT_EQ(d->GLEW_Setup(), 0);
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    const float data[2] = {1, 2};
+    glBufferData(GL_ARRAY_BUFFER, sizeof data, data, GL_DYNAMIC_DRAW);
+
+    // The verbose trace walks every window and Thing; it must find them all in place.
+    TheScript->Verbose = true;
+    std::string out = Open(*d, "WindowH 0 0.2 0.2 -1 -1\nSubwin Graph_Type Second 1 1\nEndStripe\n!\n");
+    TheScript->Verbose = false;
+    EXPECT_NE(out.find("Constructed Windo\nCreated window"), std::string::npos) << out;
+    EXPECT_NE(out.find(", Name=Second, halfwid,ht=1, 1,Flags=1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(", SelThing->Name=First, SelThing->WinIt->Handle="), std::string::npos) << out;
+    ASSERT_EQ(d->Windows.size(), 2u);
+    Window& first = d->Windows.front();
+    Window& second = d->Windows.back();
+    EXPECT_EQ(glfwGetCurrentContext(), second.Handle);
+    EXPECT_TRUE(glIsBuffer(buffer));
+    EXPECT_EQ(d->SelWin, &first);
+    EXPECT_EQ(d->SelThing->Name, "First");
+    EXPECT_EQ(&d->FindWindow(second.Handle), &second);
+    EXPECT_EQ(second.Things.front().WinIt, &second);
+}
+
+TEST_F(WindowTest, ErrorCallbackReportsAndGoesOn) {
+    Display* d = NewDisplay();
+    Open(*d, "WindowH 0 0.1 0.1 -1 -1\nSubwin HM_Type A 1 1\nEndStripe\n!\n");
+    std::stringstream err;
+    std::streambuf* old = std::cerr.rdbuf(err.rdbuf());
+    std::string out = CaptureOut([&] { glfwSetInputMode(d->Windows.front().Handle, 0x12345, 1); });
+    std::cerr.rdbuf(old);
+    EXPECT_EQ(err.str().rfind("error_callback: ", 0), 0u) << err.str();
+    EXPECT_EQ(out, "******\n\n$$$$$$\n\n######\n");
+}
+
+TEST_F(WindowTest, FailuresStop) {
+    EXPECT_FATAL(
+        {
+            Display* d = NewDisplay();
+            std::istringstream is("WindowV 1 0.5 0.5 -1 -1\nSubwin HM_Type A 1 1\nEndStripe\n!\n");
+            d->ReadWindow(is);
+        },
+        "Asked for nonexistent monitor 1, there are only 1\n!Error: Fix Window line of script, press key");
+    EXPECT_FATAL(
+        {
+            Display* d = NewDisplay();
+            d->FindWindow(reinterpret_cast<GLFWwindow*>(d));
+        },
+        "!Error: Window handle not found, press key");
+    // A context the driver cannot give makes the window fail.
+    EXPECT_FATAL(
+        {
+            Display* d = NewDisplay();
+            glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 99);
+            std::istringstream is("WindowV 0 0.5 0.5 -1 -1\nSubwin HM_Type A 1 1\nEndStripe\n!\n");
+            d->ReadWindow(is);
+        },
+        "Failed to open GLFW window.\n(.|\n)*!Error: Could not open a window of 512 x 512 pixels");
+    EXPECT_FATAL(
+        {
+            unsetenv("DISPLAY");
+            Display d;
+            d.InitGLFW();
+        },
+        "Failed to initialize GLFW\n(.|\n)*!Error: Cant initialize GLFW, press key");
+}
+
+// The close button ends the run as Quit does with a display open.
+TEST_F(WindowTest, CloseButtonEndsTheRun) {
+    EXPECT_EXIT(
+        {
+            Display* d = NewDisplay();
+            Open(*d, "WindowH 0 0.1 0.1 -1 -1\nSubwin HM_Type A 1 1\nEndStripe\n!\n");
+            GLFWwindow* h = d->Windows.front().Handle;
+            if (GLFWwindowclosefun onClose = glfwSetWindowCloseCallback(h, nullptr)) onClose(h);
+        },
+        ::testing::ExitedWithCode(1), "");
+}
+
+const char* const kScript =
+    "OpenGL Setup\n"
+    "WindowV 0 0.5 0.5 -1 -1\n"
+    "Subwin HM_Type A 1 1\n"
+    "EndStripe\n"
+    "!\n"
+    "GL..Finish\n";
+
+TEST(WindowEndToEnd, ScriptOpensAWindowAndReportsItsContext) {
+    // 1280 x 1024 screen, 1 x 1 unit: f = min(640, 512).
+    RunResult r = RunScript(std::string(kScript) + "Quit\n");
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.out.find("Wid=512, ht=512, f=512, NextX=1, NextY=1\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("API is OpenGL\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Context version string: "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nCreated window"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("!Error"), std::string::npos) << r.out;
+}
+
+// The window of a running program, seen from the X server: the script ends
+// without Quit, so the program waits for a key while the test looks.
+TEST(WindowEndToEnd, RunningProgramShowsItsTitleAndSize) {
+    std::string dir = MakeTempDir();
+    WriteFile(dir + "/shown.scrpt", kScript);
+    int keys[2];
+    ASSERT_EQ(pipe(keys), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        dup2(keys[0], 0);
+        close(keys[1]);
+        FILE* quiet = freopen("/dev/null", "w", stdout);
+        (void)quiet;
+        execl(TALVEX_EXE, TALVEX_EXE, "shown.scrpt", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(keys[0]);
+    std::string info;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        info = XWinInfo("Talvex v1.83: shown");
+        if (info.find("Width:") != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_NE(info.find("Width: 512"), std::string::npos) << info;
+    EXPECT_NE(info.find("Height: 512"), std::string::npos) << info;
+    ssize_t sent = write(keys[1], "k", 1);
+    (void)sent;
+    close(keys[1]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+}
+
+}  // namespace
