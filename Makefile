@@ -23,3 +23,38 @@ demo: build
 
 clean:
 	rm -rf $(BUILD)
+
+# Sanitizer run: the program and the whole test suite built with
+# AddressSanitizer and UndefinedBehaviorSanitizer in their own build folder
+# (the tests run the sanitized program from there). Leaks are not reported:
+# the program keeps its program-wide objects to the end of the run by design.
+# Sanitizer findings exit with their own status, so a death test that expects
+# a fatal stop (status 1) cannot mistake a finding for it.
+SAN_BUILD ?= build-asan
+SAN_ENV = ASAN_OPTIONS=detect_leaks=0:exitcode=86:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1 \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=87
+
+.PHONY: test-sanitize fuzz fuzz-build
+
+test-sanitize: deps
+	@cmake -S . -B $(SAN_BUILD) $(CMAKE_FLAGS) -DTALVEX_SANITIZE=ON > /dev/null
+	@cmake --build $(SAN_BUILD) -j $(JOBS)
+	@cd $(SAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS)
+
+# Fuzzing with libFuzzer (clang): every target in fuzz/ runs FUZZ_SECONDS
+# seconds on its corpus in fuzz/corpus/<target>/. New inputs go to a scratch
+# folder, so the kept corpora stay small; findings are written to
+# $(FUZZ_BUILD)/findings/.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?= fuzz_script fuzz_datafile
+
+fuzz-build: deps
+	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+		-DTALVEX_BUILD_FUZZ=ON -DTALVEX_BUILD_TESTS=OFF > /dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGETS)
+
+fuzz: fuzz-build
+	@for t in $(FUZZ_TARGETS); do \
+		./fuzz/run-fuzz $(FUZZ_BUILD) $$t $(FUZZ_SECONDS) || exit 1; \
+	done

@@ -43,23 +43,26 @@ void Axis::Scale() {
     Vbl& v = *Rng->Vbl;
     const bool verbose = TheScript->Verbose;
     if (verbose && &v == Disp->Vbls[V_H]) std::cout << "In Axis::Scale, " << v << std::endl;
-    // A search that found nothing leaves Min 1e30 above Max -1e30, and NaN data
-    // leave no finite limit. Such a variable has no span, like Min = Max:
-    // CalcMVP then stops with its scale message rather than draw a mirrored
-    // or NaN picture.
+    // A search that found nothing leaves Min 1e30 above Max -1e30 (a frame
+    // before any data, or a curve with no values), and NaN data leave no
+    // finite limit. Such a variable has no span; like one whose Min equals
+    // its Max it gets a nominal span, so the plot still draws (a flat line
+    // at its value, or nothing) instead of the run stopping in CalcMVP.
     if (!std::isfinite(v.Min) || !std::isfinite(v.Max) || v.Max < v.Min) {
         std::cout << (v.Max < v.Min ? "Odd: Max<Min, no values" : "Odd: limits not finite") << v << std::endl;
-        ph = 0;
+        ph = 1;
         pc = 0;
         v.PixPer = 1e30f;
         return;
     }
     const float span = 0.52f * (v.Max - v.Min);  // the values plus 4 %
+    const float nominal = v.Min != 0 ? 0.52f * std::fabs(v.Min) : 1.0f;
     auto scaleFromSpan = [&] {
         ph = span;
         if (ph == 0) {
             std::cout << "Odd: Min=Max" << v << std::endl;
             v.PixPer = 1e30f;
+            ph = nominal;
         } else {
             v.PixPer = Len / ph;
         }
@@ -74,15 +77,15 @@ void Axis::Scale() {
             std::cout << "    for Vbl " << Rng->Name << ", ph =" << ph
                       << " was set by ConstrainScales, don't change here" << std::endl;
     } else if (span == 0) {
-        // The 1e30 "scale" of a zero span would give a tiny non-zero ph that
-        // passes CalcMVP's check; every axis of such a variable gets ph 0.
+        // The 1e30 marker of a zero span is no scale to keep: every axis of
+        // such a variable gets the nominal span.
         scaleFromSpan();
     } else {
         // Keep the variable's scale from its first axis, unless the values
         // would not fit.
         ph = std::max(Len / v.PixPer, span);
     }
-    if (v.Limited) ph = span;
+    if (v.Limited) ph = span > 0 ? span : nominal;
     if (static_cast<double>(v.Max) * 0.001 > std::fabs(static_cast<double>(v.Min)) || v.Rectify)
         pc = ph;  // the axis starts at 0
     else

@@ -8,6 +8,11 @@
 
 void WaitKey() {
     std::cout.flush();
+#ifdef TALVEX_FUZZ
+    // The fuzz harness runs script after script in one process: nobody is
+    // there to press a key.
+    return;
+#endif
     if (isatty(STDIN_FILENO)) {
         termios saved{};
         if (tcgetattr(STDIN_FILENO, &saved) == 0) {

@@ -1,5 +1,6 @@
 // Start-up: which script to run, the run identifier and the measurement file.
 #include <iostream>
+#include <new>
 #include <string>
 
 #include "driver/fatal.h"
@@ -24,7 +25,16 @@ static void OpenDefaultScript(Script& s) {
     std::cout << "Opened default.scrpt in directory " << s.ExeDir << std::endl;
 }
 
+// An allocation that cannot be met ends the run like every other error,
+// instead of escaping as an exception nobody catches. The message is short
+// enough to need no allocation of its own.
+static void OutOfMemory() {
+    std::set_new_handler(nullptr);
+    FatalStop("Out of memory");
+}
+
 int RunProgram(int argc, char** argv) {
+    std::set_new_handler(OutOfMemory);
     Script& s = *TheScript;
     std::cout << "Enter prog, argc=" << argc << std::endl;
     std::string exe = argc > 0 && argv[0] ? argv[0] : "";

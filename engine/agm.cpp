@@ -1,13 +1,19 @@
 // The AGM object: construction and the operations that size and release its arrays.
 #include "engine/agm.h"
 
+#include <cstdint>
 #include <iostream>
+#include <string>
 
 #include "driver/fatal.h"
 #include "driver/script.h"
 #include "engine/string_model.h"
 
 AGM* TheAGM = nullptr;
+
+// The byte count handed to a GL buffer (NetInfo::NBytes) is a signed 32-bit
+// number of four-byte floats.
+uint32_t AGM::MaxPoints = INT32_MAX / 4;
 
 AGM::AGM() : FORCNet_Info(new NetInfo), HNet_Info(new NetInfo) {
     if (TheScript->Verbose) std::cout << "Constructing AGM" << std::endl;
@@ -28,6 +34,11 @@ static void Release(T*& p) {
 void AGM::ReallocFORCNet() {
     NetInfo& n = *FORCNet_Info;
     if (n.NV_ >= n.NVNeed) return;
+    // Whatever asked for the room (a header, a grid, a string model), more
+    // points than this cannot be drawn, and the arrays would take the machine.
+    if (n.NVNeed > MaxPoints)
+        FatalStop("Room for " + std::to_string(n.NVNeed) + " points asked, more than the " +
+                  std::to_string(MaxPoints) + " the point arrays can hold");
     if (TheScript->Verbose)
         std::cout << "Need re-allocate FORCNet," << n.NV_ << " is too small, need " << n.NVNeed
                   << std::endl;

@@ -97,6 +97,7 @@ public:
     float Hb0 = 0;                 // bias offset of the hysteron synthesis (loop variable)
 
     // --- data model (engine/agm.cpp) ---
+    static uint32_t MaxPoints;     // most points the point arrays may hold
     void ReallocFORCNet();
     void ReallocHNet();
     void ReallocTemp();

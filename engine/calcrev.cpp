@@ -264,10 +264,22 @@ void AGM::StepFORCMode() {
         HNet_Info->BufStale = 1;
     }
     if (Mr && HQ && nv >= 2 && iStart) {
+        // Measured FORCs end a little above the last node (a point within 0.3
+        // steps of it gives no node): there Mr goes on along the last segment,
+        // as it does below the first node, instead of ending the run.
+        const float Htop = HQ[nv - 1], Hbelow = HQ[nv - 2];
+        const float dTop = Htop - Hbelow;
         for (uint32_t f = 0; f < NForc; ++f) {
             uint32_t hint = 0;
             for (uint32_t j = iStart[f]; j < iStart[f + 1]; ++j) {
-                const float r = InterpMr(hint, HCor[j]);
+                const float H = HCor[j];
+                float r;
+                if (H > Htop) {
+                    if (!(dTop > 0)) FatalStop("denom<=0 in InterpMr");
+                    r = ((H - Hbelow) * Mr[nv - 1] + (Htop - H) * Mr[nv - 2]) / dTop;
+                } else {
+                    r = InterpMr(hint, H);
+                }
                 MCor[j] = FORCMode == 1 ? MCor[j] - r : r;
             }
         }

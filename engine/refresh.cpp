@@ -67,6 +67,8 @@ void AGM::FixStale() {
     if (model && model->ModelStale) {
         if (!d.Stale) FatalStop("Need set Disp.Stale");
         model->CalcFORCs();
+        // A new number of cells can leave the cursor outside the new curves.
+        if (d.iCursFORC >= NForc || d.iCursPt >= FORCNet_Info->NV) d.ResetCursor();
         FORCNet_Info->DataStale = 1;
         FORCNet_Info->BufStale = 1;
         d.Stale = true;

@@ -116,7 +116,14 @@ class Lattice:
         self.inc = scaled(step, self.scale)
         unit = 10.0 ** self.scale
         self.values = [(self.top - m * self.inc) / unit for m in range(count)]
-        self.texts = [exact_eng(self.top - m * self.inc, self.scale) for m in range(count)]
+        self._texts = None
+
+    @property
+    def texts(self):
+        if self._texts is None:
+            self._texts = [exact_eng(self.top - m * self.inc, self.scale)
+                           for m in range(self.count)]
+        return self._texts
 
     def dec(self, m):
         return self.hmax - m * self.step
@@ -270,6 +277,8 @@ class Measurement:
             if getattr(self.args, flag):
                 fail("--hysteron writes an exact grid; --%s is not allowed with it"
                      % flag.replace("_", "-"))
+        if self.hyst_kind:
+            return
         # the one cell where the density is non-zero
         k0 = int(((self.hmax - hlo) / self.step).to_integral_value(rounding=ROUND_FLOOR)) + 1
         m_up = int(((self.hmax - hhi) / self.step).to_integral_value(rounding=ROUND_FLOOR))
@@ -769,7 +778,7 @@ def main(argv=None):
         report["hrmin"] = float(g.hrmin)
         report["drift_total"] = g.drift
     report.update(info)
-    if args.hysteron is not None:
+    if args.hysteron is not None and not g.hyst_kind:
         report["cell"] = g.cell
     print(json.dumps(report))
 

@@ -64,7 +64,8 @@ TEST_F(Scales, SpanCentreAndPixelsPerUnit) {
         {-10, 10, 1, 0, 10.4f, 10.4f, 50},              // rectified: starts at 0
         {-0.001f, 10, 0, 0, 5.2005f, 5.2005f, 99.99f},  // Min tiny against Max
         {-1, 10, 0, 0, 5.72f, 4.5f, 90.909f},           // Min not tiny
-        {3, 3, 0, 0, 0, 3, 1e30f},                      // no span
+        {3, 3, 0, 0, 1.56f, 3, 1e30f},                  // no span: nominal half span 0.52 |Min|
+        {0, 0, 0, 0, 1, 0, 1e30f},                      // no span at zero: half span 1
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "Min=" << c.min << " Max=" << c.max << " Rectify=" << c.rectify);
@@ -122,22 +123,22 @@ TEST_F(Scales, ConsistentScalesKeepOneScalePerVariable) {
     EXPECT_FLOAT_EQ(longer.ph, 5.2f);
 }
 
-TEST_F(Scales, ZeroSpanGivesNoScaleOnEveryAxisOfTheVariable) {
-    // The 1e30 marker of the first axis must not turn into a tiny non-zero
-    // span on the next one, which the matrix would accept.
+TEST_F(Scales, ZeroSpanGivesTheNominalSpanOnEveryAxisOfTheVariable) {
+    // The 1e30 marker of the first axis must not turn into a tiny span
+    // (Len / 1e30) on the next one.
     SetVbl(V_M, 2, 2);
     Axis a = MakeAxis(d->R(R_M), 300), b = MakeAxis(d->R(R_M), 300);
     CaptureOut([&] {
         a.Scale();
         b.Scale();
     });
-    EXPECT_EQ(a.ph, 0);
-    EXPECT_EQ(b.ph, 0);
+    EXPECT_FLOAT_EQ(a.ph, 1.04f);
+    EXPECT_FLOAT_EQ(b.ph, 1.04f);
 }
 
-TEST_F(Scales, VariableWithoutValuesHasNoScaleAndMatrixStops) {
-    // Min 1e30 > Max -1e30: a search that found nothing. It would give a
-    // negative span and a mirrored, collapsed picture.
+TEST_F(Scales, VariableWithoutValuesGetsANominalScale) {
+    // Min 1e30 > Max -1e30: a search that found nothing. Its span would be
+    // negative and the picture mirrored and collapsed; it gets ph 1 about 0.
     d->V(V_Mr).StartSearch();
     SetVbl(V_H, -10, 10);
     Axis i = MakeAxis(d->R(R_H), 400), m = MakeAxis(d->R(R_Mr), 300);
@@ -146,17 +147,14 @@ TEST_F(Scales, VariableWithoutValuesHasNoScaleAndMatrixStops) {
         m.Scale();
     });
     EXPECT_NE(out.find("Odd: Max<Min, no values [1e+30 < Mr < -1e+30] "), std::string::npos) << out;
-    EXPECT_EQ(m.ph, 0);
+    EXPECT_EQ(m.ph, 1);
+    EXPECT_EQ(m.pc, 0);
     EXPECT_EQ(d->V(V_Mr).PixPer, 1e30f);
-    Thing t(2, "G", 0, 0, 1, 1);
-    t.iAxis = i;
-    float mvp[16];
-    EXPECT_FATAL(ComputeMVP(*d, t, t.iAxis, m, mvp), "Scale bad, phi,d=10.4, 0");
 
     d->V(V_Mr).Min = NAN;
     d->V(V_Mr).Max = 1;
     EXPECT_NE(CaptureOut([&] { m.Scale(); }).find("Odd: limits not finite"), std::string::npos);
-    EXPECT_EQ(m.ph, 0);
+    EXPECT_EQ(m.ph, 1);
     EXPECT_EQ(m.pc, 0);
 }
 

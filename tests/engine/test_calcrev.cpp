@@ -209,9 +209,9 @@ TEST(CalcRev, DropRightShortensTheSlopeButNotTheAppendedNodes) {
 namespace {
 
 // HNet of three nodes at 0, 10, 20 with Mr 0, 1, 4 and total moments 5, 6, 9;
-// one FORC with points at 0, 5, 15, 20.
+// one FORC with points at 0, 5, 15, 20 and 20.5, a little above the last node.
 void LoadModeData() {
-    LoadFORCs({{{0, 5}, {5, 5.5f}, {15, 7.5f}, {20, 9}}});
+    LoadFORCs({{{0, 5}, {5, 5.5f}, {15, 7.5f}, {20, 9}, {20.5f, 9.5f}}});
     AGM& g = *TheAGM;
     g.AFlags = AF_MR | AF_HNETM;
     g.HNet_Info->NVNeed = 3;
@@ -234,12 +234,13 @@ TEST(StepFORCMode, StepsThroughTheThreeModes) {
         int16_t mode;
         const char* message;
         float HNetM[3];
-        float MCor[4];
+        float MCor[5];
     };
+    // Above the last node Mr goes on along the last segment: 4 + 0.5 * 0.3.
     const Step steps[] = {
-        {1, "Incremented FORCMode to 1\n", {5, 5, 5}, {5, 5, 5, 5}},
-        {2, "Incremented FORCMode to 2\n", {0, 1, 4}, {0, 0.5f, 2.5f, 4}},
-        {2, "Already at last mode 2, display reversible M\n", {0, 1, 4}, {0, 0.5f, 2.5f, 4}},
+        {1, "Incremented FORCMode to 1\n", {5, 5, 5}, {5, 5, 5, 5, 5.35f}},
+        {2, "Incremented FORCMode to 2\n", {0, 1, 4}, {0, 0.5f, 2.5f, 4, 4.15f}},
+        {2, "Already at last mode 2, display reversible M\n", {0, 1, 4}, {0, 0.5f, 2.5f, 4, 4.15f}},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.message);
@@ -253,7 +254,7 @@ TEST(StepFORCMode, StepsThroughTheThreeModes) {
         EXPECT_EQ(g.HNet_Info->BufStale, changed ? 1 : 0);
         EXPECT_EQ(g.FORCNet_Info->BufStale, changed ? 1 : 0);
         ExpectArray(g.HNet_M, {s.HNetM[0], s.HNetM[1], s.HNetM[2]}, "HNet_M");
-        ExpectArray(g.MCor, {s.MCor[0], s.MCor[1], s.MCor[2], s.MCor[3]}, "MCor");
+        ExpectArray(g.MCor, {s.MCor[0], s.MCor[1], s.MCor[2], s.MCor[3], s.MCor[4]}, "MCor");
     }
 }
 

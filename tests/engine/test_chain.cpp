@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "bench/measured_forcs.h"
@@ -78,4 +79,52 @@ TEST(WholeChain, CorrectionsAndDropsKeepItQuiet) {
     StdinFrom keys;
     ExpectQuietAndFinite(RunChain());
     EXPECT_EQ(keys.Rest(), "");
+}
+
+namespace {
+
+// Writes a generated measurement file of the given kind; returns its path.
+std::string Generate(const std::string& kind, int points, const std::string& dir) {
+    const std::string path = dir + "/gen." + kind;
+    const std::string cmd = "python3 " + SourcePath("tools/forcgen.py") + " --kind " + kind +
+                            " --points " + std::to_string(points) + " -o " + path + " > " + path +
+                            ".json";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    return path;
+}
+
+}  // namespace
+
+TEST(WholeChain, GeneratedMeasurementFiles) {
+    const std::string dir = MakeTempDir();
+    for (const char* kind : {"micromag", "vsmcsv"}) {
+        SCOPED_TRACE(kind);
+        const std::string path = Generate(kind, 100000, dir);
+        ResetScriptSettings();
+        FreshAGM();
+        FreshHeadlessDisplay();
+        TheScript->AGMFileName = path;
+        StdinFrom keys;
+        const std::string read = CaptureOut([] {
+            TheAGM->ReadHeaders();
+            TheAGM->ReadAGMData();
+        });
+        AGM& g = *TheAGM;
+        ASSERT_GT(g.NForc, 100) << read.substr(0, 3000);
+        g.AFlags = AF_MR | AF_MRH | AF_MRH2 | AF_HNETM | AF_TMDATA;
+        g.TempNet_Info = new NetInfo;
+        g.PreisNet_Info = new NetInfo;
+        Disp->Stale = true;
+        const std::string out = RunChain();
+        ExpectQuietAndFinite(out);
+        // The reversible part of every point, also of those a little above the grid.
+        CaptureOut([] {
+            TheAGM->StepFORCMode();
+            TheAGM->StepFORCMode();
+        });
+        EXPECT_EQ(g.FORCMode, 2);
+        for (uint32_t j = 0; j < g.iStart[g.NForc]; ++j)
+            ASSERT_TRUE(std::isfinite(g.MCor[j])) << "point " << j;
+        EXPECT_EQ(keys.Rest(), "");
+    }
 }

@@ -1,0 +1,165 @@
+#include "fuzz/harness.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <streambuf>
+#include <vector>
+
+#include "display/model.h"
+#include "driver/fatal.h"
+#include "driver/loops.h"
+#include "driver/script.h"
+#include "engine/agm.h"
+#include "engine/string_model.h"
+
+namespace fuzzing {
+namespace {
+
+// Swallows the console: the program talks a lot, and the fuzzer wants speed.
+class NullBuf : public std::streambuf {
+protected:
+    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+NullBuf Null;
+
+std::string ScratchDir;
+Display* HarnessDisp = nullptr;  // the headless display this input started with
+
+template <typename T>
+void Free(T*& p) {
+    delete[] p;
+    p = nullptr;
+}
+
+void FreeNet(NetInfo*& n) {
+    if (!n) return;
+    if (n->Index) {
+        delete[] n->Index->Idx;
+        delete n->Index;
+    }
+    delete n;
+    n = nullptr;
+}
+
+void FreeAGM(AGM*& a) {
+    if (!a) return;
+    for (float** p : {&a->HCor, &a->MCor, &a->HData, &a->MData, &a->HQ, &a->Mr, &a->MrH, &a->MrH2,
+                      &a->HNet_M, &a->PreisNet_HI, &a->PreisNet_HR, &a->PreisNet_Dens,
+                      &a->T_MData, &a->DriftM})
+        Free(*p);
+    Free(a->HNet_iFORC);
+    Free(a->HNet_iPt);
+    Free(a->iStart);
+    for (NetInfo** n : {&a->FORCNet_Info, &a->HNet_Info, &a->PreisNet_Info, &a->TempNet_Info,
+                        &a->MrHNet_Info, &a->MrH2Net_Info})
+        FreeNet(*n);
+    for (Mode*& m : a->Modes) {
+        delete m;
+        m = nullptr;
+    }
+    delete a;
+    a = nullptr;
+}
+
+void FreeDisplay(Display* d) {
+    if (!d) return;
+    for (Vbl*& v : d->Vbls) {
+        delete v;
+        v = nullptr;
+    }
+    for (Range*& r : d->Ranges) {
+        delete r;
+        r = nullptr;
+    }
+    delete[] d->TicX;
+    delete[] d->TicY;
+    delete[] d->TicVal;
+    delete[] d->TicSize;
+    delete d;
+}
+
+}  // namespace
+
+void Init() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    // No window system: "OpenGL Setup" then stops as it does on a machine
+    // without a screen, instead of opening windows thousands of times.
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    char tmpl[] = "/tmp/talvex-fuzz-XXXXXX";
+    const char* made = mkdtemp(tmpl);
+    if (!made || chdir(made) != 0) {
+        std::perror("talvex fuzz: scratch directory");
+        std::abort();
+    }
+    ScratchDir = std::string(made) + "/";
+    if (!std::getenv("TALVEX_FUZZ_VERBOSE")) std::cout.rdbuf(&Null);
+    // A grid or a string model may legitimately ask for hundreds of millions of
+    // points; the fuzzer's memory limit is far below that, so the harness lets
+    // through a few million only. What the limit guards is the same.
+    AGM::MaxPoints = 1u << 22;
+}
+
+const std::string& Dir() { return ScratchDir; }
+
+void ResetProgramState() {
+    Script& s = *TheScript;
+    s.ExeDir.clear();
+    s.runID = ScratchDir + "fuzz";  // the writers put their files in the scratch directory
+    s.AGMFileName.clear();
+    s.Min_dH = 0;
+    s.MemoryFudge = 1.0f;
+    s.XtraPts = 0;
+    s.WatchedCurv = nullptr;
+    s.WatchedThing = nullptr;
+    s.StringModel = nullptr;
+    s.Stepping = false;
+    s.ContinueKey = false;
+    s.BreakLoop = false;
+    s.Verbose = false;
+    TheAGM = new AGM();
+    HarnessDisp = new Display();
+    HarnessDisp->MakeVariables();
+    Disp = HarnessDisp;
+    LoopVbls = nullptr;
+}
+
+void ReleaseProgramState() {
+    Script& s = *TheScript;
+    if (s.StringModel) {
+        s.StringModel->ReleaseArrays();
+        delete s.StringModel;
+        s.StringModel = nullptr;
+    }
+    FreeAGM(TheAGM);
+    if (Disp != HarnessDisp) FreeDisplay(Disp);
+    FreeDisplay(HarnessDisp);
+    Disp = nullptr;
+    HarnessDisp = nullptr;
+    delete LoopVbls;
+    LoopVbls = nullptr;
+}
+
+int RunUntilExit(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const ProgramExit& e) {
+        return e.Status;
+    }
+    return -1;
+}
+
+bool WriteBytes(const std::string& path, const uint8_t* data, std::size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    return static_cast<bool>(out);
+}
+
+}  // namespace fuzzing

@@ -1,0 +1,34 @@
+#pragma once
+// What every fuzz target shares: one quiet scratch directory, fresh
+// program-wide objects for each input, and the release of what an input
+// allocated, so that memory does not grow from one input to the next.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace fuzzing {
+
+// Once per process: scratch directory as the current directory, console output
+// dropped (unless TALVEX_FUZZ_VERBOSE is set), no window system, and a point
+// limit that keeps a legitimately large grid within the fuzzer's memory.
+void Init();
+
+// The scratch directory, with a trailing '/'.
+const std::string& Dir();
+
+// A fresh AGM object, the Script object's settings at their start values, a
+// Display with its variables but no window, no loop variables.
+void ResetProgramState();
+
+// Frees everything the last input made through the program-wide pointers.
+void ReleaseProgramState();
+
+// Runs f; a fatal stop (which ends the program outside fuzz builds) comes back
+// here as ProgramExit. Returns the exit status, or -1 when f returned.
+int RunUntilExit(const std::function<void()>& f);
+
+// Writes bytes to path; false when that failed.
+bool WriteBytes(const std::string& path, const uint8_t* data, std::size_t size);
+
+}  // namespace fuzzing

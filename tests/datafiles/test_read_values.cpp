@@ -1,0 +1,262 @@
+// In-process reading of data files: what ends up in the AGM object.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "datafiles/reader_test_util.h"
+#include "display/model.h"
+#include "driver/script.h"
+#include "engine/agm.h"
+
+namespace {
+
+// Reads `path` with a fresh AGM object and no display; returns the output.
+std::string ReadInProcess(const std::string& path) {
+    FreshAGM();
+    ResetScriptSettings();
+    Disp = nullptr;
+    TheScript->AGMFileName = path;
+    return CaptureOut([] {
+        TheAGM->ReadHeaders();
+        TheAGM->ReadAGMData();
+    });
+}
+
+std::string WriteTemp(const std::string& name, const std::string& text) {
+    std::string path = MakeTempDir() + "/" + name;
+    WriteFile(path, text);
+    return path;
+}
+
+// Hysteresis-loop files wait for a key after their header: give that wait
+// an empty standard input instead of the terminal.
+struct EmptyStdin {
+    int saved = dup(0);
+    EmptyStdin() {
+        int fd = open("/dev/null", O_RDONLY);
+        dup2(fd, 0);
+        close(fd);
+    }
+    ~EmptyStdin() {
+        dup2(saved, 0);
+        close(saved);
+    }
+};
+
+// The six points that every three-FORC fixture holds.
+const std::vector<uint32_t> Starts = {0, 1, 3, 6};
+const std::vector<float> Fields = {100, 0, 100, -100, 0, 100};
+const std::vector<float> Moments = {-5e-4f, -6e-4f, 1e-4f, -7e-4f, -2e-4f, 2e-4f};
+
+void ExpectPoints(const std::vector<uint32_t>& starts, const std::vector<float>& h,
+                  const std::vector<float>& m) {
+    const AGM& a = *TheAGM;
+    ASSERT_EQ(a.NForc + 1u, starts.size());
+    for (std::size_t f = 0; f < starts.size(); ++f) EXPECT_EQ(a.iStart[f], starts[f]) << "FORC " << f;
+    ASSERT_EQ(a.iPoint, h.size());
+    EXPECT_EQ(a.FORCNet_Info->NV, h.size());
+    EXPECT_EQ(a.FORCNet_Info->NBytes, static_cast<int32_t>(4 * h.size()));
+    for (std::size_t i = 0; i < h.size(); ++i) {
+        EXPECT_FLOAT_EQ(a.HData[i], h[i]) << "point " << i;
+        EXPECT_FLOAT_EQ(a.MData[i], m[i]) << "point " << i;
+    }
+}
+
+}  // namespace
+
+TEST(ReadDataValues, FixturesOfEveryKind) {
+    struct Case {
+        const char* fixture;
+        int agMode;
+        int hasCalib;
+        int unitSystem;
+        float slope;
+        std::vector<float> drift;
+    };
+    const std::vector<Case> cases = {
+        {"micromag_forc.frc", 1, 1, 0, 1.5e-4f, {0, 1e-5f, 3e-5f}},
+        {"vsm_forc.txt", 3, 1, 0, 0, {0, 0, 0}},
+        {"vsm_data.dat", 2, 0, 0, 1.5e-4f, {0, 0, 0}},
+        {"series15_cgs.frc", 1, 1, 0, 0, {0, 1e-6f, 3e-6f}},
+        {"series15_hybrid_crlf.frc", 1, 1, 1, 0.0125f, {0, 1e-6f, 3e-6f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        ReadInProcess(SourcePath("tests/data/") + c.fixture);
+        const AGM& a = *TheAGM;
+        EXPECT_EQ(a.AGMode, c.agMode);
+        EXPECT_EQ(a.HasCalibLine, c.hasCalib);
+        EXPECT_EQ(a.UnitSystem, c.unitSystem);
+        EXPECT_FLOAT_EQ(a.SlopeCorrection, c.slope);
+        EXPECT_FLOAT_EQ(a.HNcr, 100);
+        EXPECT_FLOAT_EQ(TheScript->Min_dH, 5);
+        EXPECT_EQ(a.FORCNet_Info->DataStale, 1);
+        EXPECT_EQ(a.FORCNet_Info->Resized, 1);
+        ExpectPoints(Starts, Fields, Moments);
+        for (std::size_t f = 0; f < c.drift.size(); ++f)
+            EXPECT_NEAR(a.DriftM[f], c.drift[f], 1e-9) << "FORC " << f;
+        // Every FORC ends at 100: the first one is the long one.
+        EXPECT_EQ(a.LongFORC, 0);
+        EXPECT_FLOAT_EQ(a.LongFORC_H, 100);
+        EXPECT_EQ(a.HNet_Info->NVNeed, 1u - 0 + 3 + 2);
+        if (c.agMode == 2) {
+            EXPECT_EQ(a.HCol, 3);
+            EXPECT_EQ(a.MCol, 4);
+        }
+    }
+}
+
+TEST(ReadDataValues, HysteresisLoopKeepsFallingSegments) {
+    EmptyStdin noKeys;
+    ReadInProcess(SourcePath("tests/data/micromag_hyst.hys"));
+    const AGM& a = *TheAGM;
+    EXPECT_EQ(a.AGMode, 0);
+    EXPECT_EQ(a.UnitSystem, 1);
+    EXPECT_EQ(a.NSegs, 2);
+    ExpectPoints({0, 5, 10}, {1, 0.5f, 0, -0.5f, -1, -1, -0.5f, 0, 0.5f, 1},
+                 {2e-6f, 1.5e-6f, 5e-7f, -1.5e-6f, -2e-6f, -2e-6f, -1.5e-6f, -5e-7f, 1.5e-6f, 2e-6f});
+    EXPECT_EQ(a.LongFORC, 1);
+}
+
+TEST(ReadDataValues, LongForcIsTheFirstToReachTheHighestField) {
+    std::string mm = Fixture("micromag_forc.frc");
+    // FORC 1 goes on to 200; FORC 2 to 200 as well, which does not replace it.
+    mm = Edit(mm, "+1.000000E+02,+1.000000E-04\n", "+1.000000E+02,+1.000000E-04\n+2.000000E+02,+3.0E-04\n");
+    mm = Edit(mm, "+1.000000E+02,+2.000000E-04\n", "+1.000000E+02,+2.000000E-04\n+2.000000E+02,+4.0E-04\n");
+    mm = Edit(mm, "Number of data      9", "Number of data      11");
+    ReadInProcess(WriteTemp("long.frc", mm));
+    const AGM& a = *TheAGM;
+    EXPECT_EQ(a.LongFORC, 1);
+    EXPECT_FLOAT_EQ(a.LongFORC_H, 200);
+    EXPECT_EQ(a.iStart[3], 8u);
+    EXPECT_EQ(a.HNet_Info->NVNeed, 3u - 1 + 3 + 2);
+}
+
+TEST(ReadDataValues, LineBeginningWithBlanksLosesItsFirstCharacter) {
+    std::string mm = Edit(Fixture("micromag_forc.frc"), "+0.000000E+00,-2.000000E-04\n",
+                          "+0.000000E+00,-2.000000E-04\n  -12.5,0.3\n");
+    ReadInProcess(WriteTemp("blanks.frc", mm));
+    const AGM& a = *TheAGM;
+    ASSERT_EQ(a.iPoint, 7u);
+    EXPECT_FLOAT_EQ(a.HData[5], 12.5f);
+    EXPECT_FLOAT_EQ(a.MData[5], 0.3f);
+}
+
+TEST(ReadDataValues, EmptyCalibrationLineGivesNoDrift) {
+    // FORC 1 of a MicroMag file without its calibration moment.
+    std::string mm = Edit(Fixture("micromag_forc.frc"), "+5.000000E+03,+1.010000E-03\n", "\n");
+    ReadInProcess(WriteTemp("nocal.frc", mm));
+    EXPECT_EQ(TheAGM->iPoint, 6u);
+    EXPECT_FLOAT_EQ(TheAGM->MCal0, 1e-3f);
+    EXPECT_NEAR(TheAGM->DriftM[1], 0, 1e-12);
+    EXPECT_NEAR(TheAGM->DriftM[2], 3e-5, 1e-9);
+    // Without the calibration of FORC 0 the first FORC that has one is the
+    // reference.
+    std::string s15 = Edit(Fixture("series15_cgs.frc"), "+5.000000E+03,+539.5569E-06\n", "\n");
+    ReadInProcess(WriteTemp("nocal0.frc", s15));
+    EXPECT_EQ(TheAGM->iPoint, 6u);
+    EXPECT_FLOAT_EQ(TheAGM->MCal0, 540.5569e-6f);
+    EXPECT_NEAR(TheAGM->DriftM[0], 0, 1e-12);
+    EXPECT_NEAR(TheAGM->DriftM[1], 0, 1e-12);
+    EXPECT_NEAR(TheAGM->DriftM[2], 2e-6, 1e-9);
+}
+
+TEST(ReadDataValues, SettingsTheReaderChanges) {
+    // A csv file raises XtraPts and MemoryFudge to what it needs, never lowers them.
+    struct Case {
+        int16_t xtra;
+        float fudge;
+        int16_t xtraAfter;
+        float fudgeAfter;
+    };
+    for (const Case& c : std::vector<Case>{{0, 1.0f, 2, 1.7f}, {5, 2.5f, 5, 2.5f}}) {
+        FreshAGM();
+        ResetScriptSettings();
+        Disp = nullptr;
+        TheScript->XtraPts = c.xtra;
+        TheScript->MemoryFudge = c.fudge;
+        TheScript->Min_dH = 7;  // overridden by the file's HNcr
+        TheScript->AGMFileName = SourcePath("tests/data/vsm_data.dat");
+        CaptureOut([] { TheAGM->ReadHeaders(); });
+        EXPECT_EQ(TheScript->XtraPts, c.xtraAfter);
+        EXPECT_FLOAT_EQ(TheScript->MemoryFudge, c.fudgeAfter);
+        EXPECT_FLOAT_EQ(TheScript->Min_dH, 5);
+    }
+    // A keyword header without a Units line leaves the unit system alone.
+    std::string vf = Edit(Fixture("vsm_forc.txt"), "Units of measure: cgs\n", "");
+    FreshAGM();
+    ResetScriptSettings();
+    Disp = nullptr;
+    TheAGM->UnitSystem = 1;
+    TheScript->AGMFileName = WriteTemp("nounits.txt", vf);
+    CaptureOut([] { TheAGM->ReadHeaders(); });
+    EXPECT_EQ(TheAGM->UnitSystem, 1);
+}
+
+TEST(ReadDataValues, DisplayIsMarkedStaleAndCursorOnAForcThatExists) {
+    FreshAGM();
+    ResetScriptSettings();
+    FreshHeadlessDisplay();
+    Disp->Stale = false;
+    // 20 FORCs announced, 2 in the file: the cursor goes on the middle of
+    // the two, not on FORC 10.
+    TheScript->AGMFileName = SourcePath("tests/data/vsm_forc_estimate.txt");
+    CaptureOut([] { TheAGM->ReadHeaders(); });
+    EXPECT_TRUE(Disp->Stale);
+    CaptureOut([] { TheAGM->ReadAGMData(); });
+    EXPECT_EQ(TheAGM->NForc, 2);
+    EXPECT_EQ(Disp->iCursFORC, 1);
+    EXPECT_EQ(Disp->iCursPt, (1u + 3u) / 2);
+    Disp = nullptr;
+}
+
+TEST(ReadDataValues, DataWithoutHeaderStops) {
+    FreshAGM();
+    ResetScriptSettings();
+    TheScript->AGMFileName = "never.frc";
+    EXPECT_FATAL(TheAGM->ReadAGMData(), "never.frc not open! No call to ReadHeaders\\?");
+}
+
+TEST(CsvText, HasPrefix) {
+    struct Case {
+        std::string s, prefix;
+        bool has;
+        std::string rest;
+    };
+    const std::vector<Case> cases = {
+        {"Moment (emu)", "Moment", true, " (emu)"},
+        {"Moment", "Moment", true, ""},
+        {"Mom", "Moment", false, "unchanged"},
+        {"moment (emu)", "Moment", false, "unchanged"},
+        {"abc", "", true, "abc"},
+        {"", "", true, ""},
+    };
+    for (const Case& c : cases) {
+        std::string rest = "unchanged";
+        EXPECT_EQ(AGM::HasPrefix(c.s, c.prefix, rest), c.has) << c.s << " / " << c.prefix;
+        EXPECT_EQ(rest, c.rest) << c.s << " / " << c.prefix;
+    }
+}
+
+TEST(CsvText, ReadCsvFieldEndsAtCommaLineEndAndFileEnd) {
+    FreshAGM();
+    TheAGM->AGMFile.open(WriteTemp("fields.csv", "a,,b\nlast"));
+    struct Step {
+        std::string field;
+        bool lineEnd;
+        bool good;
+    };
+    const std::vector<Step> steps = {
+        {"a", false, true}, {"", false, true}, {"b", true, true}, {"last", true, false}, {"", true, false},
+    };
+    std::string field = "old";
+    for (const Step& s : steps) {
+        EXPECT_EQ(TheAGM->ReadCsvField(field), s.lineEnd) << s.field;
+        EXPECT_EQ(field, s.field);
+        EXPECT_EQ(TheAGM->AGMFile.good(), s.good) << s.field;
+    }
+}
