@@ -86,6 +86,7 @@ bool AGM::ReadPoint(float& H, float& M) {
             return true;
         }
         case 2: {
+            Field.clear();  // kept as it was when the file has ended
             std::getline(f, Field, ',');
             if (Field == "\"ENDFORC\"") {
                 SkipRestOfLine(f);

@@ -50,12 +50,25 @@ void GrowPointArrays(AGM& a, uint64_t need) {
     }
     if (n > UINT32_MAX) n = UINT32_MAX;
     a.FORCNet_Info->NVNeed = static_cast<uint32_t>(n);
-    try {
-        a.ReallocFORCNet();
-    } catch (const std::bad_alloc&) {
+    // Without the program's out-of-memory handler for this one request, so
+    // that the stop can name the count and the file. The handler comes back
+    // however the request ends (a fatal stop may leave as an exception).
+    struct HandlerBack {
+        std::new_handler Handler = std::set_new_handler(nullptr);
+        ~HandlerBack() { std::set_new_handler(Handler); }
+    };
+    bool failed = false;
+    {
+        HandlerBack back;
+        try {
+            a.ReallocFORCNet();
+        } catch (const std::bad_alloc&) {
+            failed = true;
+        }
+    }
+    if (failed)
         FatalStop("Not enough memory for " + std::to_string(n) + " points of " +
                   TheScript->AGMFileName);
-    }
 }
 
 // ---------------------------------------------------------------------------
@@ -409,11 +422,11 @@ void AGM::ReadHeaders() {
             HasCalibLine = 0;
             if (s.XtraPts < 2) s.XtraPts = 2;
             if (s.MemoryFudge < 1.7f) s.MemoryFudge = 1.7f;
-            std::string line;
-            std::getline(AGMFile, line);
-            s.CheckScript(line, "; VSM Data");
-            std::getline(AGMFile, line);
-            s.CheckScript(line, "; Copyright");
+            std::string line2, line3;
+            std::getline(AGMFile, line2);
+            s.CheckScript(line2, "; VSM Data");
+            std::getline(AGMFile, line3);
+            s.CheckScript(line3, "; Copyright");
             break;
         }
         default: FatalStop("Bad AGMode in file:" + line1);

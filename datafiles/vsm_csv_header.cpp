@@ -113,7 +113,9 @@ void ReadVsmCsvHeader(AGM& a) {
     TextInFile& f = a.AGMFile;
     std::string line;
     for (;;) {
-        std::getline(f, line);
+        // At the end of the file getline leaves `line` as it was: count that
+        // as the empty line that ends the preamble.
+        if (!std::getline(f, line)) line.clear();
         if (line.empty()) {
             // No column row: the comment rows follow at once.
             std::cout << "BL, breaking" << "(int)empty line[0]=" << 0 << ",(int)newline=" << 10

@@ -2,6 +2,7 @@
 #include <iostream>
 #include <string>
 
+#include "datafiles/density_writer.h"
 #include "display/model.h"
 #include "driver/fatal.h"
 #include "driver/loops.h"
@@ -283,8 +284,13 @@ bool Script::ReadCommand(std::istream& is) {
             break;
         case 'w': {
             is >> word;
-            CheckScript(word, "writeAGM");
-            TheAGM->WriteSynAGM();
+            if (word.size() > 5 && word[5] == 'D') {
+                CheckScript(word, "writeDensity");
+                WriteDensityFile();
+            } else {
+                CheckScript(word, "writeAGM");
+                TheAGM->WriteSynAGM();
+            }
             break;
         }
         default:

@@ -320,6 +320,13 @@ void KeyHandler(GLFWwindow* window, int key, int /*scancode*/, int action, int m
         case 'N':
             CellsKey(f);
             break;
+        case 'O':
+            // The handler runs inside the frame loop's event poll, after this
+            // frame was shown: the next drawn frame writes the pictures.
+            d.CaptureStem = sc.runID;
+            d.Stale = true;
+            std::cout << "The next frame writes each window n to " << sc.runID << "<n>.png" << std::endl;
+            break;
         case 'P':
             sc.Stepping = !sc.Stepping;
             break;

@@ -52,6 +52,28 @@ static std::string CollectBody(std::istream& is) {
     }
 }
 
+// Keys are seen only while a frame is shown, so a Forever loop whose body
+// shows none can never be ended by Escape. Frames are shown by DisplayFrame
+// (a command word beginning with 'D' whose 8th character is not 'W') and by
+// SaveImage.
+static bool ShowsFrames(const std::string& body) {
+    std::istringstream lines(body);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string w;
+        if (!(words >> w)) continue;
+        if (w[0] == 'D' && !(w.size() > 7 && w[7] == 'W')) return true;
+        if (w.compare(0, 9, "SaveImage") == 0) return true;
+    }
+    return false;
+}
+
+static std::string Str(float v) {
+    std::ostringstream os;
+    os << v;
+    return os.str();
+}
+
 void DoLoop(std::vector<LoopVbl>& list, std::istream& is) {
     Script& s = *TheScript;
     std::string vblWord, than;
@@ -69,6 +91,9 @@ void DoLoop(std::vector<LoopVbl>& list, std::istream& is) {
     if (is.fail())
         FatalStop("LoopWhile: bad loop line, the loop was not closed (after " + vblWord + ")");
     std::string body = CollectBody(is);
+    const bool frames = ShowsFrames(body);
+    float lastV = 0;       // the variable after the last step
+    unsigned long passes = 0;
 
     for (;;) {
         std::istringstream pass(body);
@@ -83,7 +108,12 @@ void DoLoop(std::vector<LoopVbl>& list, std::istream& is) {
             s.BreakLoop = false;
             return;
         }
-        if (!value) continue;  // Forever
+        if (!value) {  // Forever
+            if (!frames)
+                FatalStop("LoopWhile Forever: the loop shows no frame, so no key can end it");
+            continue;
+        }
+        const float before = *value;
         *value = *value + increment;
         float v = *value;
         bool goOn;
@@ -93,6 +123,18 @@ void DoLoop(std::vector<LoopVbl>& list, std::istream& is) {
         else if (than == ">=") goOn = v >= limit;
         else FatalStop("wrong value for Than=" + than);
         std::cout << "Incremented " << vblWord << " to " << v << std::endl;
+        // Without a frame only the body's LSet, always to the same value, moves
+        // the variable besides the step. So a step that does not move it towards
+        // the limit, or a pass that ends where the last one ended, repeats for
+        // ever (only Escape could end it, and only while a frame is shown).
+        const bool towards = (than[0] == '<') ? v > before : v < before;
+        const bool again = passes > 0 && v == lastV;
+        if (goOn && !frames && (!towards || again))
+            FatalStop("LoopWhile " + vblWord + " " + than + " " + Str(limit) + ": the step " +
+                      Str(increment) + " takes " + vblWord + " from " + Str(before) + " to " +
+                      Str(v) + (again ? " on every pass" : "") + ", so the loop never ends");
+        lastV = v;
+        ++passes;
         if (!goOn) {
             std::cout << "Exiting DoLoop" << std::endl;
             return;

@@ -40,7 +40,11 @@ void SetGlobalCommand(Script& s, std::istream& is) {
     std::string key;
     is >> key;
     auto at = [&](std::size_t i) { return key.size() > i ? key[i] : '\0'; };
-    AGM& a = *TheAGM;
+    AGM* ap = TheAGM;  // made at start-up; in-process tests may run without one
+    auto agm = [&]() -> AGM& {
+        if (!ap) FatalStop("SetGlobal " + key + " needs the data model");
+        return *ap;
+    };
     switch (at(0)) {
         case 'C':
             if (at(2) == 'l') {
@@ -58,8 +62,8 @@ void SetGlobalCommand(Script& s, std::istream& is) {
             if (at(3) == 'c') {
                 s.CheckScript(key, "FracSat");
                 Display& d = DisplayFor("FracSat");
-                is >> a.FractionSaturated;
-                std::cout << "Set FractionSaturated to " << a.FractionSaturated << std::endl;
+                is >> agm().FractionSaturated;
+                std::cout << "Set FractionSaturated to " << agm().FractionSaturated << std::endl;
                 d.SatStale = true;
             } else {
                 s.CheckScript(key, "FrameDuration");
@@ -70,8 +74,8 @@ void SetGlobalCommand(Script& s, std::istream& is) {
             break;
         case 'I':
             s.CheckScript(key, "Interaction");
-            is >> a.Interaction;
-            a.InteractionStep = 0.2f * a.Interaction;
+            is >> agm().Interaction;
+            agm().InteractionStep = 0.2f * agm().Interaction;
             break;
         case 'M':
             s.CheckScript(key, "Memory");
@@ -79,14 +83,14 @@ void SetGlobalCommand(Script& s, std::istream& is) {
             break;
         case 'O':
             s.CheckScript(key, "OverSaturation");
-            is >> a.OverSat;
-            std::cout << "Changed OverSat to " << a.OverSat << std::endl;
+            is >> agm().OverSat;
+            std::cout << "Changed OverSat to " << agm().OverSat << std::endl;
             break;
         case 'S':
             if (at(1) == 'l') {
                 s.CheckScript(key, "Slope");
-                is >> a.SlopeCorrection;
-                a.SlopeStep = 0.2f * a.SlopeCorrection;
+                is >> agm().SlopeCorrection;
+                agm().SlopeStep = 0.2f * agm().SlopeCorrection;
             } else if (at(1) == 'q') {
                 s.CheckScript(key, "SquareAsp");
                 Display& d = DisplayFor("SquareAsp");

@@ -36,6 +36,31 @@ static void OutOfMemory() {
 int RunProgram(int argc, char** argv) {
     std::set_new_handler(OutOfMemory);
     Script& s = *TheScript;
+    // Answered before anything else is printed, so the text stands alone.
+    // Name and version come from the banner ("Talvex v1.83: ").
+    const std::string first = argc >= 2 && argv[1] ? argv[1] : "";
+    if (first == "--version" || first == "--help") {
+        const std::size_t v = s.Banner.find(" v");
+        const std::string name = s.Banner.substr(0, v);
+        const std::string version =
+            v == std::string::npos ? "" : s.Banner.substr(v + 2, s.Banner.find(':', v) - v - 2);
+        if (first == "--version") {
+            std::cout << name << " " << version << std::endl;
+            return 0;
+        }
+        std::cout << name << " " << version << ": analysis of first-order reversal curves (FORCs)\n\n"
+                  << "Usage: talvex [SCRIPT.scrpt | DATAFILE]\n"
+                  << "  talvex               runs default.scrpt\n"
+                  << "  talvex run.scrpt     runs that script\n"
+                  << "  talvex data.frc      reads data.frc with default.scrpt\n"
+                  << "  talvex --help        shows this text\n"
+                  << "  talvex --version     shows the version\n\n"
+                  << "default.scrpt is looked for in the current directory, then beside the\n"
+                  << "program. Files are written to the current directory. The manual is\n"
+                  << "docs/manual.md in the sources, share/doc/talvex/manual.md when installed."
+                  << std::endl;
+        return 0;
+    }
     std::cout << "Enter prog, argc=" << argc << std::endl;
     std::string exe = argc > 0 && argv[0] ? argv[0] : "";
     std::size_t sep = LastSeparator(exe);

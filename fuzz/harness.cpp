@@ -100,11 +100,14 @@ void Init() {
         std::abort();
     }
     ScratchDir = std::string(made) + "/";
-    if (!std::getenv("TALVEX_FUZZ_VERBOSE")) std::cout.rdbuf(&Null);
+    if (!std::getenv("TALVEX_FUZZ_VERBOSE")) {
+        std::cout.rdbuf(&Null);
+        std::cerr.rdbuf(&Null);  // GLFW's complaints; libFuzzer itself writes with stdio
+    }
     // A grid or a string model may legitimately ask for hundreds of millions of
     // points; the fuzzer's memory limit is far below that, so the harness lets
     // through a few million only. What the limit guards is the same.
-    AGM::MaxPoints = 1u << 22;
+    AGM::MaxPoints = 1u << 20;
 }
 
 const std::string& Dir() { return ScratchDir; }

@@ -2,6 +2,13 @@
 // kind and on broken variants of them, checking counts, messages and stops.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -206,6 +213,7 @@ TEST(ReadDataFiles, BrokenFilesStopWithTheirMessage) {
         {"preamble keyword", CS, {{"INFO,VSM", "INFX,VSM"}}, "",
          "CheckScript: begins INFX,VSM,APPNAME, should be INFO"},
         {"no BEGINFORC", CS, {}, "\"BEGINFORC\"", "data.frc not open! No call to ReadHeaders?"},
+        {"ends inside the preamble", CS, {}, "5966800", "data.frc not open! No call to ReadHeaders?"},
         {"moment before field", CS, {{"Magnetic Field (Oe),Moment (emu)", "Moment (emu),Magnetic Field (Oe)"}},
          "", "Can't read the data of data.frc with field column 4 and moment column 3: the field "
              "must come after the first column and before the moment"},
@@ -359,6 +367,33 @@ TEST(ReadDataFiles, AbsurdPointCountsCostNoMemory) {
             ExpectInOrder(r.out, {"Too many points, iPoint=1=1\n", FatalText("")});
         }
     }
+}
+
+TEST(ReadDataFiles, AllocationFailureIsAFatalStop) {
+    // A pipe has no size that bounds its points, so the header's count is
+    // asked for as it stands; a memory limit makes that fail.
+    std::string dir = MakeTempDir();
+    WriteFile(dir + "/test.scrpt", "AGM_Read data.frc KEEP_FIRST 0\nQuit\n");
+    std::string fifo = dir + "/data.frc";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // 500000000 points: within what the point arrays may hold, 8 GB of memory.
+    std::string text = Edit(Fixture(VF), "NData = 6", "NData = 500000000");
+    pid_t writer = fork();
+    if (writer == 0) {
+        int fd = open(fifo.c_str(), O_WRONLY);
+        ssize_t n = write(fd, text.data(), text.size());
+        _exit(n < 0 ? 1 : 0);
+    }
+    std::string cmd = "cd '" + dir + "' && ulimit -v 2000000 && '" + std::string(TALVEX_EXE) +
+                      "' test.scrpt < /dev/null > out.txt 2>&1";
+    int status = std::system(cmd.c_str());
+    kill(writer, SIGKILL);
+    waitpid(writer, nullptr, 0);
+    std::string out = ReadFile(dir + "/out.txt");
+    if (out.find("Enter prog") == std::string::npos) GTEST_SKIP() << "no run under a memory limit: " << out;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(out.find(FatalText("Not enough memory for 500000000 points of data.frc")), std::string::npos)
+        << out;
 }
 
 TEST(ReadDataFiles, ProgressMarksGoOnPastZ) {

@@ -83,6 +83,7 @@ TEST(ColorsDeathTest, FindColorNeedsTheExactName) {
 // SetGlobal Color, read through the command dispatcher on a display without GL.
 TEST(Colors, SetGlobalColorSetsBothSchemesAsGiven) {
     ResetScriptSettings();
+    FreshAGM();  // the program makes it before the first command
     FreshHeadlessDisplay();
     Disp->ColorStale = false;
     Disp->Stale = false;

@@ -1,0 +1,517 @@
+// Timed runs on measurement files: for each file, the time and peak memory of
+//   floor     the same bytes parsed by a bare std::from_chars loop, in memory
+//   read      ReadHeaders + ReadAGMData
+//   analysis  one full DriftCor + CalcRev + CalcPlaquettes, as after a key press
+//   refresh   a slope key press and the next frame: FixStale with its uploads,
+//             then the drawing of every window (needs an X display)
+// and, once, the processor time an idle live display uses.
+//
+// Every measurement runs in a child process of its own (this program started
+// again with --child), so its peak resident memory is that child's alone. The
+// program's console output goes to /dev/null (or to the --log file). Times are
+// the best of --runs children; all ratios are taken within this one run.
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "display/model.h"
+#include "driver/keys.h"
+#include "driver/script.h"
+#include "engine/agm.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int64_t Ns(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(b - a).count();
+}
+
+// ---------------------------------------------------------------------------
+// Children. Each writes "key=value" lines to its result descriptor.
+
+class Result {
+public:
+    explicit Result(int fd) : Fd(fd) {}
+    template <typename T>
+    void Put(const std::string& key, const T& value) {
+        std::ostringstream os;
+        os << key << "=" << value << "\n";
+        const std::string s = os.str();
+        if (write(Fd, s.data(), s.size()) < 0) _exit(3);
+    }
+
+private:
+    int Fd;
+};
+
+std::string Slurp(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream os;
+    os << in.rdbuf();
+    return os.str();
+}
+
+// The floor: every number of the file through std::from_chars, nothing else.
+// from_chars takes no leading '+', which the instruments write before every
+// number; it is stepped over.
+void ChildFloor(const std::string& file, int reps, Result& out) {
+    const std::string text = Slurp(file);
+    int64_t best = INT64_MAX;
+    uint64_t numbers = 0;
+    double sum = 0;
+    for (int r = 0; r < reps; ++r) {
+        numbers = 0;
+        sum = 0;
+        auto t0 = Clock::now();
+        const char* p = text.data();
+        const char* const end = p + text.size();
+        while (p < end) {
+            const char c = *p;
+            if ((c >= '0' && c <= '9') || c == '-' || c == '.') {
+                float v;
+                auto r2 = std::from_chars(p, end, v);
+                if (r2.ec == std::errc()) {
+                    sum += v;
+                    ++numbers;
+                    p = r2.ptr;
+                    continue;
+                }
+            }
+            ++p;
+        }
+        best = std::min(best, Ns(t0, Clock::now()));
+    }
+    out.Put("ns", best);
+    out.Put("numbers", numbers);
+    out.Put("checksum", sum);
+}
+
+void ReadFile(const std::string& file) {
+    TheScript->AGMFileName = file;
+    TheAGM->ReadHeaders();
+    TheAGM->ReadAGMData();
+}
+
+void ChildRead(const std::string& file, Result& out) {
+    TheAGM = new AGM();
+    auto t0 = Clock::now();
+    ReadFile(file);
+    auto t1 = Clock::now();
+    out.Put("ns", Ns(t0, t1));
+    out.Put("points", TheAGM->iStart[TheAGM->NForc]);
+    out.Put("forcs", TheAGM->NForc);
+}
+
+// What the Plot lines of default.scrpt ask of the engine.
+void LikeDefaultPlots(AGM& a) {
+    a.AFlags |= AF_MR | AF_MRH | AF_MRH2 | AF_MRHNET | AF_HB;
+    if (!a.TempNet_Info) a.TempNet_Info = new NetInfo;
+    if (!a.PreisNet_Info) a.PreisNet_Info = new NetInfo;
+    if (!a.MrHNet_Info) a.MrHNet_Info = new NetInfo;
+    if (!a.MrH2Net_Info) a.MrH2Net_Info = new NetInfo;
+}
+
+// The analysis without a window: the first pass (which also sizes the
+// arrays), then passes after a slope change, as a key press asks for them.
+void ChildAnalysis(const std::string& file, int reps, Result& out) {
+    TheAGM = new AGM();
+    Disp = new Display();
+    Disp->MakeVariables();
+    ReadFile(file);
+    AGM& a = *TheAGM;
+    LikeDefaultPlots(a);
+    Disp->Stale = true;
+    int64_t drift = 0, rev = 0, plaq = 0;
+    auto pass = [&] {
+        auto t0 = Clock::now();
+        a.DriftCor();
+        auto t1 = Clock::now();
+        a.CalcRev();
+        auto t2 = Clock::now();
+        a.CalcPlaquettes();
+        auto t3 = Clock::now();
+        drift = Ns(t0, t1);
+        rev = Ns(t1, t2);
+        plaq = Ns(t2, t3);
+        return Ns(t0, t3);
+    };
+    out.Put("first_ns", pass());
+    int64_t best = INT64_MAX, bd = 0, br = 0, bp = 0;
+    for (int r = 0; r < reps; ++r) {
+        a.SlopeCorrection += a.SlopeStep;
+        const int64_t t = pass();
+        if (t < best) {
+            best = t;
+            bd = drift;
+            br = rev;
+            bp = plaq;
+        }
+    }
+    out.Put("ns", best);
+    out.Put("drift_ns", bd);
+    out.Put("rev_ns", br);
+    out.Put("plaq_ns", bp);
+    out.Put("points", a.iStart[a.NForc]);
+    out.Put("vertices", a.PreisNet_Info->NV);
+}
+
+// The layout of default.scrpt, with the file named in the script.
+std::string DefaultScript(const std::string& file) {
+    return "OpenGL Setup\n"
+           "WindowH 0 0.9 0.9 -1 -1\n"
+           "Subwin Graph_Type Reversible 2 0.6\n"
+           "EndStripe\n"
+           "Subwin HM_Type FORCs 1 1\n"
+           "Subwin Preis_Type Density 1 1\n"
+           "EndStripe\n"
+           "!\n"
+           "GL..Finish\n"
+           "AGM_Read " + file + " KEEP_FIRST 0\n"
+           "Plot Reversible H Mr Dis MrH Dis MrH2 Dis ! !\n"
+           "Plot Density Hc Hb Dis ! !\n"
+           "Plot FORCs H M Dis ! !\n";
+}
+
+std::string TempScript(const std::string& text) {
+    char name[] = "/tmp/talvex-bench-XXXXXX";
+    int fd = mkstemp(name);
+    if (fd < 0) _exit(4);
+    if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) _exit(4);
+    close(fd);
+    return name;
+}
+
+// A real window: the script of default.scrpt up to its frame loop, the first
+// frame, then slope key presses, each followed by the frame that shows it.
+void ChildRefresh(const std::string& file, int reps, Result& out) {
+    TheAGM = new AGM();
+    Script& s = *TheScript;
+    const std::string script = TempScript(DefaultScript(file));
+    s.ScriptFile.open(script);
+    for (;;) {
+        s.ScriptFile >> std::ws;
+        if (s.ScriptFile.peek() == EOF) break;
+        s.ReadCommand(s.ScriptFile);
+    }
+    unlink(script.c_str());
+    Display& d = *Disp;
+    AGM& a = *TheAGM;
+    GLFWwindow* win = d.Windows.front().Handle;
+    out.Put("renderer", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+
+    auto t0 = Clock::now();
+    d.DisplayAll();
+    glFinish();
+    out.Put("first_ns", Ns(t0, Clock::now()));
+
+    int64_t best = INT64_MAX, bFix = 0, bDraw = 0;
+    for (int r = 0; r < reps; ++r) {
+        KeyHandler(win, GLFW_KEY_S, 0, GLFW_PRESS, 0);
+        glfwSetTime(1e6);  // a key after a pause: no frame pacing wait
+        auto k0 = Clock::now();
+        a.FixStale();
+        auto k1 = Clock::now();
+        d.DisplayAll();
+        glFinish();
+        auto k2 = Clock::now();
+        if (Ns(k0, k2) < best) {
+            best = Ns(k0, k2);
+            bFix = Ns(k0, k1);
+            bDraw = Ns(k1, k2);
+        }
+    }
+    out.Put("ns", best);
+    out.Put("fix_ns", bFix);
+    out.Put("draw_ns", bDraw);
+    out.Put("points", a.iStart[a.NForc]);
+    out.Put("vertices", a.PreisNet_Info ? a.PreisNet_Info->NV : 0);
+}
+
+// Nothing but the start of this program (and a window for the GL baseline):
+// what every child holds before any data.
+void ChildBaseline(bool gl, Result& out) {
+    if (gl) {
+        TheAGM = new AGM();
+        Script& s = *TheScript;
+        const std::string script = TempScript(
+            "OpenGL Setup\nWindowH 0 0.9 0.9 -1 -1\nSubwin HM_Type FORCs 1 1\nEndStripe\n!\n"
+            "GL..Finish\n");
+        s.ScriptFile.open(script);
+        for (;;) {
+            s.ScriptFile >> std::ws;
+            if (s.ScriptFile.peek() == EOF) break;
+            s.ReadCommand(s.ScriptFile);
+        }
+        unlink(script.c_str());
+        Disp->DisplayAll();
+        glFinish();
+    }
+    out.Put("ns", 0);
+}
+
+int RunChild(int argc, char** argv) {
+    // argv: self --child MODE FILE REPS FD LOG
+    if (argc < 7) return 2;
+    const std::string mode = argv[2], file = argv[3], log = argv[6];
+    const int reps = std::atoi(argv[4]);
+    Result out(std::atoi(argv[5]));
+    int devnull = open("/dev/null", O_RDONLY);
+    if (devnull >= 0) dup2(devnull, STDIN_FILENO);  // a fatal stop's key wait ends at once
+    int sink = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (sink >= 0) dup2(sink, STDOUT_FILENO);
+    if (mode == "floor") ChildFloor(file, reps, out);
+    else if (mode == "read") ChildRead(file, out);
+    else if (mode == "analysis") ChildAnalysis(file, reps, out);
+    else if (mode == "refresh") ChildRefresh(file, reps, out);
+    else if (mode == "base") ChildBaseline(false, out);
+    else if (mode == "basegl") ChildBaseline(true, out);
+    else return 2;
+    std::cout.flush();
+    _exit(0);  // the program's objects live to the end of the process by design
+}
+
+// ---------------------------------------------------------------------------
+// The parent.
+
+struct Outcome {
+    bool ok = false;
+    std::map<std::string, std::string> values;
+    long maxRssKiB = 0;
+    double Get(const std::string& k) const {
+        auto it = values.find(k);
+        return it == values.end() ? 0 : std::atof(it->second.c_str());
+    }
+};
+
+std::string Self;
+std::string Log = "/dev/null";
+
+Outcome Spawn(const std::string& mode, const std::string& file, int reps) {
+    Outcome o;
+    int fds[2];
+    if (pipe(fds) != 0) return o;
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const std::string r = std::to_string(reps), fd = std::to_string(fds[1]);
+        execl(Self.c_str(), Self.c_str(), "--child", mode.c_str(), file.c_str(), r.c_str(), fd.c_str(),
+              Log.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    struct rusage ru {};
+    wait4(pid, &status, 0, &ru);
+    o.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    o.maxRssKiB = ru.ru_maxrss;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        auto eq = line.find('=');
+        if (eq != std::string::npos) o.values[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    if (!o.values.count("ns")) o.ok = false;
+    return o;
+}
+
+// Best time and highest peak over several children.
+Outcome Measure(const std::string& mode, const std::string& file, int runs, int reps) {
+    Outcome best;
+    for (int i = 0; i < runs; ++i) {
+        Outcome o = Spawn(mode, file, reps);
+        if (!o.ok) return o;
+        long rss = std::max(best.maxRssKiB, o.maxRssKiB);
+        if (!best.ok || o.Get("ns") < best.Get("ns")) best = o;
+        best.maxRssKiB = rss;
+    }
+    return best;
+}
+
+long long FileBytes(const std::string& file) {
+    struct stat st {};
+    return stat(file.c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+// The kind named in a generated file's name ("micromag-1e5.agm"), else the name.
+std::string Label(const std::string& file) {
+    std::string base = file.substr(file.find_last_of('/') + 1);
+    return base.substr(0, base.find('.'));
+}
+
+void Row(const std::string& label, const std::string& what, const Outcome& o, double points,
+         double bytes, double floorNs, long baseKiB) {
+    if (!o.ok) {
+        std::printf("%-18s %-9s  failed (see the log: --log FILE)\n", label.c_str(), what.c_str());
+        return;
+    }
+    const double ns = o.Get("ns");
+    const double peak = o.maxRssKiB * 1024.0;
+    std::printf("%-18s %-9s %10.2f %9.2f %9.1f %8.1f %8.2f %8.1f %7.0f %6.0f\n", label.c_str(),
+                what.c_str(), ns / 1e6, points / ns * 1e3, bytes / ns * 1e3, ns / points,
+                floorNs > 0 ? ns / floorNs : 0.0, peak / 1048576.0, peak / points,
+                (peak - baseKiB * 1024.0) / points);
+}
+
+// Processor time of the program itself showing a live display with nothing
+// to redraw: utime + stime of all its threads over `seconds`, after the first
+// frames are out.
+void IdleCpu(const std::string& talvex, const std::string& file, double seconds) {
+    const std::string script =
+        TempScript(DefaultScript(file) + "LoopWhile Forever\nDisplayFrame\n! endLoop\nQuit\n");
+    int keys[2];
+    if (pipe(keys) != 0) return;
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(keys[0], STDIN_FILENO);  // held open: a key wait would block, not end the run
+        int sink = open(Log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        if (sink >= 0) dup2(sink, STDOUT_FILENO);
+        execl(talvex.c_str(), talvex.c_str(), script.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(keys[0]);
+    auto ticks = [pid]() -> double {
+        std::ifstream st("/proc/" + std::to_string(pid) + "/stat");
+        std::string all((std::istreambuf_iterator<char>(st)), std::istreambuf_iterator<char>());
+        auto close = all.rfind(')');
+        if (close == std::string::npos) return -1;
+        std::istringstream rest(all.substr(close + 2));
+        std::string f;
+        double utime = 0, stime = 0;
+        for (int i = 3; i <= 15 && rest >> f; ++i) {
+            if (i == 14) utime = std::atof(f.c_str());
+            if (i == 15) stime = std::atof(f.c_str());
+        }
+        return utime + stime;
+    };
+    std::this_thread::sleep_for(std::chrono::seconds(4));  // start, read, first frames
+    const double c0 = ticks();
+    auto w0 = Clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const double c1 = ticks();
+    const double wall = Ns(w0, Clock::now()) / 1e9;
+    int status = 0;
+    const bool alive = waitpid(pid, &status, WNOHANG) == 0;
+    if (alive) {
+        kill(pid, SIGTERM);
+        waitpid(pid, &status, 0);
+    }
+    close(keys[1]);
+    unlink(script.c_str());
+    if (!alive || c0 < 0 || c1 < 0) {
+        std::printf("idle live display: the program did not keep running (see --log)\n");
+        return;
+    }
+    const double cpu = (c1 - c0) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    std::printf("idle live display (%s, LoopWhile Forever / DisplayFrame, nothing stale): "
+                "%.2f s of processor time in %.1f s = %.2f %% of one core\n",
+                Label(file).c_str(), cpu, wall, 100 * cpu / wall);
+}
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: bench_files [--runs N] [--reps N] [--log FILE] [--no-gl]\n"
+                 "                   [--idle FILE] [--idle-seconds S] [--talvex PATH] FILE...\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Self = "/proc/self/exe";
+    {
+        char path[4096];
+        ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+        if (n > 0) Self.assign(path, static_cast<size_t>(n));
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--child") == 0) return RunChild(argc, argv);
+
+    int runs = 3, reps = 5;
+    bool gl = std::getenv("DISPLAY") != nullptr;
+    std::string idleFile, talvex = TALVEX_EXE;
+    double idleSeconds = 10;
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+        if (a == "--runs") runs = std::max(1, std::atoi(next().c_str()));
+        else if (a == "--reps") reps = std::max(1, std::atoi(next().c_str()));
+        else if (a == "--log") Log = next();
+        else if (a == "--no-gl") gl = false;
+        else if (a == "--idle") idleFile = next();
+        else if (a == "--idle-seconds") idleSeconds = std::atof(next().c_str());
+        else if (a == "--talvex") talvex = next();
+        else if (!a.empty() && a[0] == '-') return Usage();
+        else files.push_back(a);
+    }
+    if (files.empty() && idleFile.empty()) return Usage();
+
+    const Outcome base = Spawn("base", "-", 1);
+    const Outcome baseGL = gl ? Spawn("basegl", "-", 1) : Outcome();
+    std::printf("Each figure: best of %d child processes (%d repetitions inside for floor, "
+                "analysis, refresh); program output to %s.\n",
+                runs, reps, Log.c_str());
+    std::printf("Peak = the child's ru_maxrss; the start of a child holds %.1f MB, with a GL "
+                "window %.1f MB (subtracted in the last column).\n",
+                base.maxRssKiB / 1024.0, baseGL.maxRssKiB / 1024.0);
+    std::printf("%-18s %-9s %10s %9s %9s %8s %8s %8s %7s %6s\n", "file", "step", "ms", "Mpt/s",
+                "MB/s", "ns/pt", "x floor", "peak MB", "B/pt", "+B/pt");
+
+    std::string renderer;
+    for (const std::string& file : files) {
+        const std::string label = Label(file);
+        const double bytes = static_cast<double>(FileBytes(file));
+        const Outcome read = Measure("read", file, runs, reps);
+        const double points = read.ok ? read.Get("points") : 0;
+        if (!read.ok || points <= 0) {
+            std::printf("%-18s reading failed (see the log: --log FILE)\n", label.c_str());
+            continue;
+        }
+        const Outcome floor = Measure("floor", file, runs, reps);
+        const double floorNs = floor.ok ? floor.Get("ns") : 0;
+        Row(label, "floor", floor, points, bytes, floorNs, base.maxRssKiB);
+        Row(label, "read", read, points, bytes, floorNs, base.maxRssKiB);
+        const Outcome an = Measure("analysis", file, runs, reps);
+        Row(label, "analysis", an, points, bytes, floorNs, base.maxRssKiB);
+        if (an.ok)
+            std::printf("%-18s   first pass %.2f ms; DriftCor %.2f, CalcRev %.2f, CalcPlaquettes "
+                        "%.2f ms; %.0f vertices\n",
+                        "", an.Get("first_ns") / 1e6, an.Get("drift_ns") / 1e6, an.Get("rev_ns") / 1e6,
+                        an.Get("plaq_ns") / 1e6, an.Get("vertices"));
+        if (gl) {
+            const Outcome rf = Measure("refresh", file, runs, reps);
+            Row(label, "refresh", rf, points, bytes, floorNs, baseGL.maxRssKiB);
+            if (rf.ok) {
+                std::printf("%-18s   FixStale %.2f ms + drawing %.2f ms; first frame %.2f ms\n", "",
+                            rf.Get("fix_ns") / 1e6, rf.Get("draw_ns") / 1e6, rf.Get("first_ns") / 1e6);
+                renderer = rf.values.count("renderer") ? rf.values.at("renderer") : "";
+            }
+        }
+    }
+    if (!renderer.empty()) std::printf("GL renderer: %s\n", renderer.c_str());
+    if (!idleFile.empty() && gl) IdleCpu(talvex, idleFile, idleSeconds);
+    else if (!idleFile.empty()) std::printf("idle live display: needs an X display\n");
+    return 0;
+}

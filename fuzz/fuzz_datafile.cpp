@@ -1,0 +1,49 @@
+// Fuzz target: a measurement data file, read as "AGM_Read" reads it
+// (ReadHeaders, then ReadAGMData). The file's first bytes choose its kind, as
+// they do for the program: ';' a VSM FORC file, 'M' a MicroMag file (FORC,
+// hysteresis loop or the older series), '[' a comma-separated VSM file.
+//
+// Built with FUZZ_ANALYSIS, the target goes on with what the first frame
+// computes from a file it read: the corrections, the field grid with the
+// reversible magnetization and the plaquettes.
+#include <cstdint>
+#include <string>
+
+#include "display/model.h"
+#include "driver/script.h"
+#include "engine/agm.h"
+#include "fuzz/harness.h"
+
+namespace {
+std::string InputPath;
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzzing::Init();
+    InputPath = fuzzing::Dir() + "input.frc";
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    if (!fuzzing::WriteBytes(InputPath, data, size)) return 0;
+    fuzzing::ResetProgramState();
+    TheScript->AGMFileName = InputPath;
+    fuzzing::RunUntilExit([] {
+        AGM& a = *TheAGM;
+        a.ReadHeaders();
+        a.ReadAGMData();
+#ifdef FUZZ_ANALYSIS
+        // What the Plot lines of a full display ask for: every net.
+        a.AFlags = AF_MR | AF_MRH | AF_MRH2 | AF_TMDATA | AF_HNETM | AF_MRHNET;
+        if (!a.TempNet_Info) a.TempNet_Info = new NetInfo;
+        if (!a.PreisNet_Info) a.PreisNet_Info = new NetInfo;
+        if (a.NForc > 0) {
+            a.DriftCor();
+            a.CalcRev();
+            a.CalcPlaquettes();
+        }
+#endif
+    });
+    fuzzing::ReleaseProgramState();
+    return 0;
+}
