@@ -47,7 +47,7 @@ test-sanitize: deps
 # $(FUZZ_BUILD)/findings/.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS ?= fuzz_script fuzz_datafile fuzz_analysis
+FUZZ_TARGETS ?= fuzz_script fuzz_datafile fuzz_analysis fuzz_number
 
 fuzz-build: deps
 	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
@@ -58,3 +58,51 @@ fuzz: fuzz-build
 	@for t in $(FUZZ_TARGETS); do \
 		./fuzz/run-fuzz $(FUZZ_BUILD) $$t $(FUZZ_SECONDS) || exit 1; \
 	done
+
+# Installation: the program and default.scrpt in $(PREFIX)/bin, the manual in
+# share/doc/talvex, the examples in share/talvex/examples, and a desktop entry
+# with its file types. DESTDIR stages the files for a package. Installed into
+# the live system, the desktop's file-type and menu caches are refreshed
+# where their tools exist.
+PREFIX ?= /usr/local
+
+.PHONY: install
+
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	@if [ -z "$(DESTDIR)" ]; then \
+		if command -v update-mime-database > /dev/null; then update-mime-database "$(PREFIX)/share/mime"; fi; \
+		if command -v update-desktop-database > /dev/null; then update-desktop-database "$(PREFIX)/share/applications"; fi; \
+	fi
+
+# Benchmark (not part of `make test`): timed runs of reading, analysis and
+# the refresh after a key press on generated files of every kind at
+# $(BENCH_POINTS) points (made once, kept in $(BENCH_BUILD)/data), the
+# from_chars floor for reading, and the idle live display, under a private X
+# server. The program's console output goes to $(BENCH_BUILD)/bench.log.
+BENCH_BUILD ?= build-bench
+BENCH_KINDS ?= micromag vsmforc vsmcsv series15
+BENCH_POINTS ?= 10000 100000 1000000
+BENCH_ARGS ?= --runs 3 --reps 5
+bench_ext = $(if $(filter vsmcsv,$(1)),dat,frc)
+BENCH_FILES = $(foreach k,$(BENCH_KINDS),$(foreach n,$(BENCH_POINTS),$(BENCH_BUILD)/data/$(k)-$(n).$(call bench_ext,$(k))))
+
+.PHONY: bench bench-build
+
+bench-build: deps
+	@cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS) -DTALVEX_BUILD_BENCH=ON -DTALVEX_BUILD_TESTS=OFF > /dev/null
+	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target bench_files bench_engine
+
+# kind-points.ext, e.g. vsmcsv-100000.dat
+$(BENCH_BUILD)/data/%:
+	@mkdir -p $(@D)
+	@echo "generating $@"
+	@python3 tools/forcgen.py --kind $(word 1,$(subst -, ,$(basename $*))) \
+		--points $(word 2,$(subst -, ,$(basename $*))) -o $@.part > /dev/null && mv $@.part $@
+
+BENCH_IDLE = $(BENCH_BUILD)/data/micromag-100000.frc
+
+bench: bench-build $(BENCH_FILES) $(BENCH_IDLE)
+	@rm -f $(BENCH_BUILD)/bench.log
+	@./tests/run-xvfb $(BENCH_BUILD)/bench/bench_files $(BENCH_ARGS) --log $(BENCH_BUILD)/bench.log \
+		--idle $(BENCH_IDLE) $(BENCH_FILES)

@@ -28,6 +28,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <new>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -37,6 +38,21 @@
 #include "driver/keys.h"
 #include "driver/script.h"
 #include "engine/agm.h"
+
+// Counts the program's allocations (operator new), so that the figures can
+// show that a key press and its frame allocate nothing per point.
+static uint64_t Allocations = 0;
+
+void* operator new(std::size_t n) {
+    ++Allocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -63,6 +79,12 @@ public:
 private:
     int Fd;
 };
+
+long PeakKiB() {
+    struct rusage ru {};
+    getrusage(RUSAGE_SELF, &ru);
+    return ru.ru_maxrss;
+}
 
 std::string Slurp(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
@@ -142,7 +164,9 @@ void ChildAnalysis(const std::string& file, int reps, Result& out) {
     LikeDefaultPlots(a);
     Disp->Stale = true;
     int64_t drift = 0, rev = 0, plaq = 0;
+    uint64_t allocs = 0;
     auto pass = [&] {
+        const uint64_t before = Allocations;
         auto t0 = Clock::now();
         a.DriftCor();
         auto t1 = Clock::now();
@@ -153,6 +177,7 @@ void ChildAnalysis(const std::string& file, int reps, Result& out) {
         drift = Ns(t0, t1);
         rev = Ns(t1, t2);
         plaq = Ns(t2, t3);
+        allocs = Allocations - before;
         return Ns(t0, t3);
     };
     out.Put("first_ns", pass());
@@ -171,6 +196,7 @@ void ChildAnalysis(const std::string& file, int reps, Result& out) {
     out.Put("drift_ns", bd);
     out.Put("rev_ns", br);
     out.Put("plaq_ns", bp);
+    out.Put("allocs", allocs);
     out.Put("points", a.iStart[a.NForc]);
     out.Put("vertices", a.PreisNet_Info->NV);
 }
@@ -193,12 +219,33 @@ std::string DefaultScript(const std::string& file) {
 }
 
 std::string TempScript(const std::string& text) {
-    char name[] = "/tmp/talvex-bench-XXXXXX";
-    int fd = mkstemp(name);
+    char name[] = "/tmp/talvex-bench-XXXXXX.scrpt";
+    int fd = mkstemps(name, 6);
     if (fd < 0) _exit(4);
     if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) _exit(4);
     close(fd);
     return name;
+}
+
+// Bytes handed to GL buffers, counted by wrapping GLEW's entry points.
+uint64_t Uploaded = 0;
+PFNGLBUFFERDATAPROC RealBufferData = nullptr;
+PFNGLBUFFERSUBDATAPROC RealBufferSubData = nullptr;
+
+void APIENTRY CountBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
+    if (data) Uploaded += static_cast<uint64_t>(size);
+    RealBufferData(target, size, data, usage);
+}
+void APIENTRY CountBufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const void* data) {
+    Uploaded += static_cast<uint64_t>(size);
+    RealBufferSubData(target, offset, size, data);
+}
+
+void CountUploads() {
+    RealBufferData = glBufferData;
+    RealBufferSubData = glBufferSubData;
+    glBufferData = CountBufferData;
+    glBufferSubData = CountBufferSubData;
 }
 
 // A real window: the script of default.scrpt up to its frame loop, the first
@@ -218,22 +265,33 @@ void ChildRefresh(const std::string& file, int reps, Result& out) {
     AGM& a = *TheAGM;
     GLFWwindow* win = d.Windows.front().Handle;
     out.Put("renderer", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    CountUploads();
 
+    out.Put("peak_kib_data", PeakKiB());
+    a.FixStale();
+    out.Put("peak_kib_fix", PeakKiB());
     auto t0 = Clock::now();
     d.DisplayAll();
     glFinish();
     out.Put("first_ns", Ns(t0, Clock::now()));
+    out.Put("peak_kib_frame", PeakKiB());
 
     int64_t best = INT64_MAX, bFix = 0, bDraw = 0;
+    uint64_t fixAllocs = 0, drawAllocs = 0, uploaded = 0;
     for (int r = 0; r < reps; ++r) {
         KeyHandler(win, GLFW_KEY_S, 0, GLFW_PRESS, 0);
+        const uint64_t a0 = Allocations, u0 = Uploaded;
         glfwSetTime(1e6);  // a key after a pause: no frame pacing wait
         auto k0 = Clock::now();
         a.FixStale();
         auto k1 = Clock::now();
+        const uint64_t a1 = Allocations;
         d.DisplayAll();
         glFinish();
         auto k2 = Clock::now();
+        fixAllocs = a1 - a0;
+        drawAllocs = Allocations - a1;
+        uploaded = Uploaded - u0;
         if (Ns(k0, k2) < best) {
             best = Ns(k0, k2);
             bFix = Ns(k0, k1);
@@ -243,6 +301,9 @@ void ChildRefresh(const std::string& file, int reps, Result& out) {
     out.Put("ns", best);
     out.Put("fix_ns", bFix);
     out.Put("draw_ns", bDraw);
+    out.Put("fix_allocs", fixAllocs);
+    out.Put("draw_allocs", drawAllocs);
+    out.Put("uploaded", uploaded);
     out.Put("points", a.iStart[a.NForc]);
     out.Put("vertices", a.PreisNet_Info ? a.PreisNet_Info->NV : 0);
 }
@@ -337,19 +398,6 @@ Outcome Spawn(const std::string& mode, const std::string& file, int reps) {
     return o;
 }
 
-// Best time and highest peak over several children.
-Outcome Measure(const std::string& mode, const std::string& file, int runs, int reps) {
-    Outcome best;
-    for (int i = 0; i < runs; ++i) {
-        Outcome o = Spawn(mode, file, reps);
-        if (!o.ok) return o;
-        long rss = std::max(best.maxRssKiB, o.maxRssKiB);
-        if (!best.ok || o.Get("ns") < best.Get("ns")) best = o;
-        best.maxRssKiB = rss;
-    }
-    return best;
-}
-
 long long FileBytes(const std::string& file) {
     struct stat st {};
     return stat(file.c_str(), &st) == 0 ? st.st_size : -1;
@@ -381,17 +429,15 @@ void Row(const std::string& label, const std::string& what, const Outcome& o, do
 void IdleCpu(const std::string& talvex, const std::string& file, double seconds) {
     const std::string script =
         TempScript(DefaultScript(file) + "LoopWhile Forever\nDisplayFrame\n! endLoop\nQuit\n");
-    int keys[2];
-    if (pipe(keys) != 0) return;
     pid_t pid = fork();
     if (pid == 0) {
-        dup2(keys[0], STDIN_FILENO);  // held open: a key wait would block, not end the run
+        int devnull = open("/dev/null", O_RDONLY);  // a fatal stop ends the run at once
+        if (devnull >= 0) dup2(devnull, STDIN_FILENO);
         int sink = open(Log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
         if (sink >= 0) dup2(sink, STDOUT_FILENO);
         execl(talvex.c_str(), talvex.c_str(), script.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
-    close(keys[0]);
     auto ticks = [pid]() -> double {
         std::ifstream st("/proc/" + std::to_string(pid) + "/stat");
         std::string all((std::istreambuf_iterator<char>(st)), std::istreambuf_iterator<char>());
@@ -418,7 +464,6 @@ void IdleCpu(const std::string& talvex, const std::string& file, double seconds)
         kill(pid, SIGTERM);
         waitpid(pid, &status, 0);
     }
-    close(keys[1]);
     unlink(script.c_str());
     if (!alive || c0 < 0 || c1 < 0) {
         std::printf("idle live display: the program did not keep running (see --log)\n");
@@ -479,36 +524,57 @@ int main(int argc, char** argv) {
     std::printf("%-18s %-9s %10s %9s %9s %8s %8s %8s %7s %6s\n", "file", "step", "ms", "Mpt/s",
                 "MB/s", "ns/pt", "x floor", "peak MB", "B/pt", "+B/pt");
 
+    // Per file, the children of all steps take turns, so that a busy spell
+    // of the machine falls on all of them alike.
     std::string renderer;
     for (const std::string& file : files) {
         const std::string label = Label(file);
         const double bytes = static_cast<double>(FileBytes(file));
-        const Outcome read = Measure("read", file, runs, reps);
+        std::vector<std::string> steps = {"floor", "read", "analysis"};
+        if (gl) steps.push_back("refresh");
+        std::map<std::string, Outcome> best;
+        for (int run = 0; run < runs; ++run)
+            for (const std::string& step : steps) {
+                Outcome& b = best[step];
+                if (run > 0 && !b.ok) continue;
+                Outcome o = Spawn(step, file, reps);
+                if (!o.ok) {
+                    b = o;
+                    continue;
+                }
+                const long rss = std::max(b.maxRssKiB, o.maxRssKiB);
+                if (!b.ok || o.Get("ns") < b.Get("ns")) b = o;
+                b.maxRssKiB = rss;
+            }
+        const Outcome& read = best["read"];
         const double points = read.ok ? read.Get("points") : 0;
         if (!read.ok || points <= 0) {
             std::printf("%-18s reading failed (see the log: --log FILE)\n", label.c_str());
             continue;
         }
-        const Outcome floor = Measure("floor", file, runs, reps);
+        const Outcome& floor = best["floor"];
         const double floorNs = floor.ok ? floor.Get("ns") : 0;
         Row(label, "floor", floor, points, bytes, floorNs, base.maxRssKiB);
         Row(label, "read", read, points, bytes, floorNs, base.maxRssKiB);
-        const Outcome an = Measure("analysis", file, runs, reps);
+        const Outcome& an = best["analysis"];
         Row(label, "analysis", an, points, bytes, floorNs, base.maxRssKiB);
         if (an.ok)
             std::printf("%-18s   first pass %.2f ms; DriftCor %.2f, CalcRev %.2f, CalcPlaquettes "
-                        "%.2f ms; %.0f vertices\n",
+                        "%.2f ms; %.0f vertices; %.0f allocations\n",
                         "", an.Get("first_ns") / 1e6, an.Get("drift_ns") / 1e6, an.Get("rev_ns") / 1e6,
-                        an.Get("plaq_ns") / 1e6, an.Get("vertices"));
+                        an.Get("plaq_ns") / 1e6, an.Get("vertices"), an.Get("allocs"));
         if (gl) {
-            const Outcome rf = Measure("refresh", file, runs, reps);
+            const Outcome& rf = best["refresh"];
             Row(label, "refresh", rf, points, bytes, floorNs, baseGL.maxRssKiB);
             if (rf.ok) {
-                std::printf("%-18s   FixStale %.2f ms + drawing %.2f ms; first frame %.2f ms\n", "",
-                            rf.Get("fix_ns") / 1e6, rf.Get("draw_ns") / 1e6, rf.Get("first_ns") / 1e6);
+                std::printf("%-18s   FixStale %.2f ms + drawing %.2f ms; first frame %.2f ms; "
+                            "allocations %.0f + %.0f; %.1f MB uploaded\n",
+                            "", rf.Get("fix_ns") / 1e6, rf.Get("draw_ns") / 1e6, rf.Get("first_ns") / 1e6,
+                            rf.Get("fix_allocs"), rf.Get("draw_allocs"), rf.Get("uploaded") / 1e6);
                 renderer = rf.values.count("renderer") ? rf.values.at("renderer") : "";
             }
         }
+        std::fflush(stdout);
     }
     if (!renderer.empty()) std::printf("GL renderer: %s\n", renderer.c_str());
     if (!idleFile.empty() && gl) IdleCpu(talvex, idleFile, idleSeconds);

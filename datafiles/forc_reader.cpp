@@ -15,6 +15,7 @@
 #include <limits>
 #include <string>
 
+#include "datafiles/fast_number.h"
 #include "datafiles/reader_support.h"
 #include "display/model.h"
 #include "driver/fatal.h"
@@ -61,10 +62,10 @@ bool AGM::ReadPoint(float& H, float& M) {
                 f >> std::ws;
                 f.get();
             }
-            f >> H;
+            ExtractFloat(f, H);
             char sep = 0;
             f >> sep;
-            f >> M;
+            ExtractFloat(f, M);
             if (sep != ',') MissingComma(f);
             SkipRestOfLine(f);
             return true;
@@ -74,12 +75,12 @@ bool AGM::ReadPoint(float& H, float& M) {
                 f.get();
                 return false;
             }
-            f >> H;
+            ExtractFloat(f, H);
             if (f.get() != ',') FatalStop("no comma after H");
             float T = 0;
-            f >> M;
+            ExtractFloat(f, M);
             f.get();
-            f >> T;
+            ExtractFloat(f, T);
             if (TheScript->Verbose)
                 std::cout << "Read H=" << H << ", M=" << M << ", Temp=" << T << std::endl;
             SkipRestOfLine(f);
@@ -93,10 +94,10 @@ bool AGM::ReadPoint(float& H, float& M) {
                 return false;
             }
             for (int k = 1; k < HCol; ++k) IgnoreUpTo(f, ',');
-            f >> H;
+            ExtractFloat(f, H);
             if (f.get() != ',') FatalStop("no comma after H");
             for (int k = HCol + 1; k < MCol; ++k) IgnoreUpTo(f, ',');
-            f >> M;
+            ExtractFloat(f, M);
             SkipRestOfLine(f);
             return true;
         }
@@ -111,10 +112,10 @@ bool AGM::ReadPoint(float& H, float& M) {
             }
             if (c == 'M') return false;
             if (c == EOF) EndsBeforeEndLine();
-            f >> H;
+            ExtractFloat(f, H);
             char sep = 0;
             f >> sep;
-            f >> M;
+            ExtractFloat(f, M);
             if (sep != ',') MissingComma(f);
             SkipRestOfLine(f);
             return true;

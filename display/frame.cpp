@@ -80,14 +80,18 @@ void Display::DisplayAll() {
             int n = 0;
             for (Window& w : Windows) {
                 CheckGL("begin Draw");
-                // Cleared while the previous window's context is still current: over
-                // successive frames every window is cleared between its swap and its drawing.
+                // Each window is cleared in its own context, with the clear colour
+                // of the current scheme: clear state is not shared between
+                // contexts, and clearing from the previous window's context would
+                // leave every window after the first uncleared.
+                glfwMakeContextCurrent(w.Handle);
+                CheckGL("MakeContextCurrent in Draw");
+                const float* cc = Colors[ClearCol][CS];
+                glClearColor(cc[0], cc[1], cc[2], 0.0f);
                 glDisable(GL_SCISSOR_TEST);
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
                 glEnable(GL_SCISSOR_TEST);
                 CheckGL("glClear in Draw");
-                glfwMakeContextCurrent(w.Handle);
-                CheckGL("MakeContextCurrent in Draw");
                 for (::Thing& t : w.Things)
                     if (&t != SelThing) DrawThing(t);
                 if (SelThing && SelThing->WinIt == &w) DrawThing(*SelThing);

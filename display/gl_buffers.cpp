@@ -93,3 +93,19 @@ void DrainGLErrors(const std::string& label, uint32_t (*nextError)()) {
 static uint32_t NextGLError() { return glGetError(); }
 
 void CheckGL(const std::string& label) { DrainGLErrors(label, NextGLError); }
+
+// Runs after every GL step, thousands of times a frame: the label becomes a
+// string only when there is an error to report.
+static uint32_t FirstError = GL_NO_ERROR;
+
+static uint32_t FirstThenGLError() {
+    const uint32_t e = FirstError;
+    FirstError = GL_NO_ERROR;
+    return e != GL_NO_ERROR ? e : glGetError();
+}
+
+void CheckGL(const char* label) {
+    FirstError = glGetError();
+    if (FirstError == GL_NO_ERROR) return;
+    DrainGLErrors(label, FirstThenGLError);
+}

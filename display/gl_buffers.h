@@ -13,5 +13,6 @@ void LoadIndexBuffer(uint32_t buffer, const IndexInfo& index, const uint32_t* da
 void BindFloatBufferAtt(uint32_t buffer, uint32_t attribute);
 // Drains the GL error queue after the labelled step; see gl_buffers.cpp.
 void CheckGL(const std::string& label);
+void CheckGL(const char* label);  // the same; makes no string unless there are errors
 // CheckGL's judgement over any source of error codes (GL's is glGetError).
 void DrainGLErrors(const std::string& label, uint32_t (*nextError)());

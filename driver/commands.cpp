@@ -22,6 +22,13 @@ static Display& RequireWindow(const std::string& what) {
     return d;
 }
 
+// Drawing and GL buffers need the GL entry points that "GL..Finish" loads.
+static Display& RequireGL(const std::string& what) {
+    Display& d = RequireWindow(what);
+    if (!d.VertexArrayID) FatalStop(what + " needs the GL set-up: give \"GL..Finish\" first");
+    return d;
+}
+
 // Illegal first character (the end of the stream included, which reads as 255).
 [[noreturn]] static void IllegalFirstChar(std::istream& is, int c) {
     char ch = static_cast<char>(c);
@@ -176,7 +183,7 @@ bool Script::ReadCommand(std::istream& is) {
                 std::cout << "DisplayWait not implemented" << std::endl;
             } else {
                 CheckScript(word, "DisplayFrame");
-                RequireWindow("DisplayFrame").DisplayAll();
+                RequireGL("DisplayFrame").DisplayAll();
             }
             break;
         }
@@ -229,6 +236,7 @@ bool Script::ReadCommand(std::istream& is) {
             } else {
                 if (!Disp) FatalStop("Forgot to initiate OpenGL");
                 CheckScript(word, "Plot");
+                RequireGL("Plot");
                 std::string name;
                 is >> name;
                 Thing& thing = Disp->FindThing(name);
@@ -261,7 +269,7 @@ bool Script::ReadCommand(std::istream& is) {
                     std::string stem;
                     is >> stem;
                     if (stem.empty()) FatalStop("SaveImage needs a file-name stem");
-                    RequireWindow("SaveImage").SaveImages(stem);
+                    RequireGL("SaveImage").SaveImages(stem);
                     break;
                 }
                 case 't':

@@ -1,4 +1,6 @@
 // Start-up: which script to run, the run identifier and the measurement file.
+#include <unistd.h>
+
 #include <iostream>
 #include <new>
 #include <string>
@@ -25,16 +27,7 @@ static void OpenDefaultScript(Script& s) {
     std::cout << "Opened default.scrpt in directory " << s.ExeDir << std::endl;
 }
 
-// An allocation that cannot be met ends the run like every other error,
-// instead of escaping as an exception nobody catches. The message is short
-// enough to need no allocation of its own.
-static void OutOfMemory() {
-    std::set_new_handler(nullptr);
-    FatalStop("Out of memory");
-}
-
 int RunProgram(int argc, char** argv) {
-    std::set_new_handler(OutOfMemory);
     Script& s = *TheScript;
     // Answered before anything else is printed, so the text stands alone.
     // Name and version come from the banner ("Talvex v1.83: ").
@@ -65,6 +58,17 @@ int RunProgram(int argc, char** argv) {
     std::string exe = argc > 0 && argv[0] ? argv[0] : "";
     std::size_t sep = LastSeparator(exe);
     s.ExeDir = sep == std::string::npos ? "" : exe.substr(0, sep + 1);
+    if (s.ExeDir.empty()) {
+        // Started by name through PATH: the program path names no directory,
+        // so take the executable's own, where default.scrpt is installed.
+        char buf[4096];
+        ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+        if (n > 0) {
+            std::string self(buf, static_cast<std::size_t>(n));
+            std::size_t at = self.find_last_of('/');
+            if (at != std::string::npos) s.ExeDir = self.substr(0, at + 1);
+        }
+    }
     std::cout << ".exe Directory is " << s.ExeDir << std::endl;
 
     bool useDefault = true;
@@ -102,8 +106,16 @@ int RunProgram(int argc, char** argv) {
     std::cout << "  AGM block:   .=AGM, %=SCRIPT, |=PROCESSING, " << std::endl;
     std::cout << " Read script commands:";
 
-    TheAGM = new AGM();
-    while (s.ReadCommand(s.ScriptFile)) {
+    // An allocation that cannot be met ends the run like every other error
+    // instead of escaping uncaught. The readers that can say what the memory
+    // was for catch it themselves first; the message here is short enough to
+    // need no allocation of its own.
+    try {
+        TheAGM = new AGM();
+        while (s.ReadCommand(s.ScriptFile)) {
+        }
+    } catch (const std::bad_alloc&) {
+        FatalStop("Out of memory");
     }
     std::cout << "!;" << std::endl;
     return 0;

@@ -28,9 +28,11 @@ CrLfFilterBuf::int_type CrLfFilterBuf::underflow() {
         bool atEnd = got <= 0;
         if (got > 0) n += static_cast<std::size_t>(got);
         if (n == 0) return traits_type::eof();
-        // Compact in place, dropping CR before LF.
-        std::size_t w = 0;
-        for (std::size_t r = 0; r < n; ++r) {
+        // Compact in place, dropping CR before LF. Up to the first CR the
+        // block stays as it is (most blocks have none).
+        const void* cr = std::memchr(data, '\r', n);
+        std::size_t w = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - data) : n;
+        for (std::size_t r = w; r < n; ++r) {
             char c = data[r];
             if (c == '\r') {
                 if (r + 1 < n) {

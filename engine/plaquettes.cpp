@@ -8,6 +8,7 @@
 // moment ms gives 2 ms / (dH dHR) in its cell.
 #include <cmath>
 #include <iostream>
+#include <string>
 #include <utility>
 
 #include "display/model.h"
@@ -151,7 +152,11 @@ WalkEnd PlaquetteWalk(AGM& ag, float s, uint32_t& n, DensRange& range) {
                              "this window"
                           << std::endl;
                 WaitKey();
-                TheScript->MemoryFudge += 0.05f;
+                // A factor at or below zero (or too large for 0.05 to count)
+                // would never grow enough: it starts again from 0.05.
+                float& fudge = TheScript->MemoryFudge;
+                const float raised = fudge + 0.05f;
+                fudge = raised > fudge && raised > 0 ? raised : 0.05f;
                 return WalkEnd::Restart;
             }
             HI[n] = Hc;
@@ -232,13 +237,22 @@ void AGM::CalcPlaquettes() {
     Vbl& VD = Disp->V(V_Dens);
     const bool verbose = TheScript->Verbose;
     uint32_t n = 0;
+    bool restarted = false;
     for (;;) {
         std::cout << "\nStarting CalcPlaquettes with long FORC #" << LongFORC << std::endl;
         if (!TempNet_Info) TempNet_Info = new NetInfo;
         const uint32_t nPts = iStart ? iStart[NForc] : 0;
         const float estimate = static_cast<float>(nPts) * TheScript->MemoryFudge;
-        const double need = 6.0 * std::trunc(static_cast<double>(estimate));
+        double need = 6.0 * std::trunc(static_cast<double>(estimate));
         if (!(need <= 2147483647.0)) FatalStop("Estimated # plaquettes exceeds max integer!");
+        // Every cell of a strip takes a column, and every column a point of one
+        // of the strip's two curves, so twice that is room to spare: a larger
+        // MemoryFudge would only take memory.
+        const double most = 6.0 * (4.0 * nPts + NForc) + 12;
+        if (need > most) need = most;
+        if (TempNet_Info->NV_ >= most && restarted)
+            FatalStop("CalcPlaquettes: room for " + std::to_string(TempNet_Info->NV_) +
+                      " vertices is too little for " + std::to_string(nPts) + " points");
         TempNet_Info->NVNeed = need > 0 ? static_cast<uint32_t>(need) : 0;
         ReallocTemp();
         // The M-plane density was asked for after the arrays were sized.
@@ -260,7 +274,10 @@ void AGM::CalcPlaquettes() {
             VD.Widen(range.lo);
             VD.Widen(range.hi);
         }
-        if (end == WalkEnd::Restart) continue;
+        if (end == WalkEnd::Restart) {
+            restarted = true;
+            continue;
+        }
         if (end == WalkEnd::BailOut) {
             // The plaquettes made so far stay, so the display still shows them.
             std::cout << "Bailing out of CalcPlaquettes -- press any key in this window, "

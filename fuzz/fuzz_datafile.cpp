@@ -33,15 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         a.ReadHeaders();
         a.ReadAGMData();
 #ifdef FUZZ_ANALYSIS
-        // What the Plot lines of a full display ask for: every net.
-        a.AFlags = AF_MR | AF_MRH | AF_MRH2 | AF_TMDATA | AF_HNETM | AF_MRHNET;
-        if (!a.TempNet_Info) a.TempNet_Info = new NetInfo;
-        if (!a.PreisNet_Info) a.PreisNet_Info = new NetInfo;
-        if (a.NForc > 0) {
-            a.DriftCor();
-            a.CalcRev();
-            a.CalcPlaquettes();
-        }
+        fuzzing::ComputeFirstFrame();
 #endif
     });
     fuzzing::ReleaseProgramState();

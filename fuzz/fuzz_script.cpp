@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Script& s = *TheScript;
     s.AGMFileName = DataPath;
     std::istringstream is(text);
-    fuzzing::RunUntilExit([&] {
+    const int status = fuzzing::RunUntilExit([&] {
         if (gridFirst) {
             // The command's own steps, less its need of a window.
             std::string word;
@@ -134,6 +134,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         while (s.ReadCommand(is)) {
         }
     });
+    // A script that reached its "Quit" would have shown frames: the first
+    // frame's computations run on what it made. After a fatal stop nothing
+    // more would run.
+    if (status >= 0 && fuzzing::EndedAtQuit()) fuzzing::RunUntilExit(fuzzing::ComputeFirstFrame);
     fuzzing::ReleaseProgramState();
     return 0;
 }

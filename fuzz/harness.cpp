@@ -19,7 +19,35 @@
 namespace fuzzing {
 namespace {
 
-// Swallows the console: the program talks a lot, and the fuzzer wants speed.
+// Swallows the console (the program talks a lot, and the fuzzer wants speed)
+// or passes it on, and keeps its last characters.
+class TailBuf : public std::streambuf {
+public:
+    std::streambuf* Next = nullptr;  // where the text goes on to; none: dropped
+    std::string Tail;                // the last characters written
+
+protected:
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        char ch = traits_type::to_char_type(c);
+        Keep(&ch, 1);
+        if (Next) Next->sputc(ch);
+        return c;
+    }
+    std::streamsize xsputn(const char* p, std::streamsize n) override {
+        Keep(p, static_cast<std::size_t>(n));
+        if (Next) Next->sputn(p, n);
+        return n;
+    }
+
+private:
+    void Keep(const char* p, std::size_t n) {
+        Tail.append(p, n);
+        if (Tail.size() > 64) Tail.erase(0, Tail.size() - 16);
+    }
+};
+TailBuf Out;
+
 class NullBuf : public std::streambuf {
 protected:
     int_type overflow(int_type c) override { return traits_type::not_eof(c); }
@@ -100,10 +128,12 @@ void Init() {
         std::abort();
     }
     ScratchDir = std::string(made) + "/";
-    if (!std::getenv("TALVEX_FUZZ_VERBOSE")) {
-        std::cout.rdbuf(&Null);
+    if (std::getenv("TALVEX_FUZZ_VERBOSE")) {
+        Out.Next = std::cout.rdbuf();
+    } else {
         std::cerr.rdbuf(&Null);  // GLFW's complaints; libFuzzer itself writes with stdio
     }
+    std::cout.rdbuf(&Out);
     // A grid or a string model may legitimately ask for hundreds of millions of
     // points; the fuzzer's memory limit is far below that, so the harness lets
     // through a few million only. What the limit guards is the same.
@@ -111,6 +141,26 @@ void Init() {
 }
 
 const std::string& Dir() { return ScratchDir; }
+
+bool EndedAtQuit() {
+    auto endsWith = [](const std::string& t, const std::string& e) {
+        return t.size() >= e.size() && t.compare(t.size() - e.size(), e.size(), e) == 0;
+    };
+    return endsWith(Out.Tail, "Q;") || endsWith(Out.Tail, "Q;=new char in ReadCommand\n");
+}
+
+void ComputeFirstFrame() {
+    AGM& a = *TheAGM;
+    if (TheScript->StringModel) TheScript->StringModel->CalcFORCs();
+    if (a.NForc == 0 || !a.iStart || !a.HData) return;
+    // What the Plot lines of a full display ask for: every net.
+    a.AFlags = AF_MR | AF_MRH | AF_MRH2 | AF_TMDATA | AF_HNETM | AF_MRHNET;
+    if (!a.TempNet_Info) a.TempNet_Info = new NetInfo;
+    if (!a.PreisNet_Info) a.PreisNet_Info = new NetInfo;
+    a.DriftCor();
+    a.CalcRev();
+    a.CalcPlaquettes();
+}
 
 void ResetProgramState() {
     Script& s = *TheScript;
@@ -132,6 +182,7 @@ void ResetProgramState() {
     HarnessDisp->MakeVariables();
     Disp = HarnessDisp;
     LoopVbls = nullptr;
+    Out.Tail.clear();
 }
 
 void ReleaseProgramState() {

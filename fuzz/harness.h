@@ -24,6 +24,14 @@ void ResetProgramState();
 // Frees everything the last input made through the program-wide pointers.
 void ReleaseProgramState();
 
+// The console's last text is the echo of "Quit": the script ran to its end.
+bool EndedAtQuit();
+
+// What the refresh of the first frame computes, without the display: the
+// string model's curves, then for any data the corrections, the field grid
+// with the reversible magnetization and the plaquettes of every net.
+void ComputeFirstFrame();
+
 // Runs f; a fatal stop (which ends the program outside fuzz builds) comes back
 // here as ProgramExit. Returns the exit status, or -1 when f returned.
 int RunUntilExit(const std::function<void()>& f);

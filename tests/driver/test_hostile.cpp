@@ -7,8 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <sstream>
 #include <string>
 
+#include "driver/script.h"
+#include "engine/agm.h"
 #include "support/test_support.h"
 
 namespace {
@@ -108,6 +112,38 @@ TEST(HostileMemory, AnAllocationThatFailsIsAFatalStop) {
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_NE(r.out.find("!Error: Out of memory, press key"), std::string::npos) << r.out;
 #endif
+}
+
+// The plaquette arrays are sized from MemoryFudge, which "SetGlobal Memory"
+// sets to any number. Each case runs the first frame's plaquettes on a small
+// synthetic grid in a child that must end within a minute, with room for no
+// more vertices than twice the cells its points can make.
+TEST(HostileMemoryFudge, PlaquettesEndWithBoundedRoom) {
+    for (float fudge : {-1e30f, -1e6f, 0.0f, 1e7f}) {
+        SCOPED_TRACE(fudge);
+        EXPECT_EXIT(
+            {
+                alarm(60);
+                PrepareDeathChild();
+                ResetScriptSettings();
+                FreshAGM();
+                FreshHeadlessDisplay();
+                std::istringstream grid("-300 300 100 300 300\n");
+                std::istringstream block("\nHysteron -100 200 1\n!\n");
+                AGM& a = *TheAGM;
+                a.AllocateGrid(grid);
+                a.Synth(block);
+                a.DriftCor();
+                TheScript->MemoryFudge = fudge;
+                a.CalcPlaquettes();
+                const uint32_t points = a.iStart[a.NForc];
+                std::exit(a.PreisNet_Info->NV > 0 &&
+                                  a.TempNet_Info->NV_ <= 6 * (4 * points + a.NForc) + 12
+                              ? 0
+                              : 2);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 }
 
 }  // namespace

@@ -88,3 +88,19 @@ TEST(Startup, DefaultScriptBesideTheExecutableWhenNoneInCurrentDirectory) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Startup, StartedThroughPathFindsTheScriptBesideTheExecutable) {
+    // argv[0] is then a bare name; the executable's own directory still counts.
+    std::string dir = MakeTempDir();
+    std::string exe = TALVEX_EXE;
+    std::string bin = exe.substr(0, exe.find_last_of('/'));
+    std::string cmd = "cd '" + dir + "' && PATH='" + bin + "':\"$PATH\" talvex nothing.agm < /dev/null > out.txt";
+    ASSERT_NE(std::system(cmd.c_str()), -1);
+    std::string out = ReadFile(dir + "/out.txt");
+    EXPECT_NE(out.find(".exe Directory is " + bin + "/\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Opened default.scrpt in directory " + bin + "/\n"), std::string::npos) << out;
+}
+
+}  // namespace

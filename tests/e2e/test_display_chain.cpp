@@ -131,6 +131,25 @@ TEST(DisplayChain, LightSchemeColoursFromTheScript) {
     EXPECT_TRUE(Near(s.img.At(400, 300), kWhite));
 }
 
+TEST(DisplayChain, EveryWindowIsClearedInTheSchemeColour) {
+    // Clear state belongs to each window's own context: the second window
+    // must be cleared too, and in the colour of the scheme.
+    std::string dir = MakeTempDir();
+    WriteFile(dir + "/test.scrpt", std::string(kWindow) +
+                                       "WindowV 0 0.2 0.2 0.5 0.5\nSubwin HM_Type Second 1 1\nEndStripe\n!\n"
+                                       "SetGlobal Color ClearCol 1 1 1 1 1 1\n" + kHysteron +
+                                       "Plot FORCs H M Dis ! !\nPlot Second H M Dis ! !\n"
+                                       "DisplayFrame\nDisplayFrame\nSaveImage shot\nQuit\n");
+    RunResult r = RunTalvex({"test.scrpt"}, dir);
+    EXPECT_EQ(r.status, 1) << r.out;
+    Image first, second;
+    ASSERT_TRUE(ReadPNG(dir + "/shot1.png", first)) << r.out;
+    ASSERT_TRUE(ReadPNG(dir + "/shot2.png", second)) << r.out;
+    EXPECT_TRUE(Near(first.At(100, 20), kWhite));
+    EXPECT_TRUE(Near(second.At(20, second.Height / 2 + 7), kWhite));
+    EXPECT_TRUE(Near(second.At(second.Width / 3, 20), kWhite));
+}
+
 struct Counted {
     const char* what;
     int times;

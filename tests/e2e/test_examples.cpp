@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -35,6 +37,8 @@ struct ExampleCase {
     int status;
     std::vector<std::string> out;   // fragments of the output, in order
     std::vector<std::string> files; // files the run writes
+    // Parts of written files, as the manual quotes them: file, text.
+    std::vector<std::pair<std::string, std::string>> contents = {};
 };
 
 void PrintTo(const ExampleCase& c, std::ostream* os) { *os << c.script; }
@@ -57,7 +61,14 @@ const std::vector<ExampleCase>& Examples() {
           "Hysteron: fields HR=-500, H=300, ms=0.5\n", "Hysteron: fields HR=100, H=400, ms=0.5\n",
           "Opened output  AGM file\n", "Opened output file hysterons.Long\n", "plaquettes to hysterons_dens.csv\n",
           "Wrote image hysterons1.png\n", "Q;"},
-         {"hysterons_syn.agm", "hysterons.Long", "hysterons_dens.csv", "hysterons1.png"}},
+         {"hysterons_syn.agm", "hysterons.Long", "hysterons_dens.csv", "hysterons1.png"},
+         {{"hysterons_dens.csv",
+           "H1 (Oe),H2 (Oe),HRf (Oe),HRg (Oe),Hc (Oe),Hb (Oe),Dens (emu/Oe^2)\n"
+           "950,1000,950,900,25,950,0\n900,950,900,850,25,900,0\n"},
+          {"hysterons_dens.csv", "\n200,250,-300,-350,275,-50,0.00079999998\n"},
+          {"hysterons.Long",
+           "Following lines are HR, H, and M of FORC measurements\nH is in Oe, M is in emu\n41=NForc\n"
+           "825=NData\n1000 1000 4\n950 950 4\n"}}},
         {"headless.scrpt", false, "", 0, {"Read 77 FORCs, ", "Opened output file sample_vsm.frc.Long\n", "Q;!;\n"},
          {"sample_vsm.frc.Long"}},
     };
@@ -89,6 +100,8 @@ TEST_P(ExampleScripts, RunAsTheManualSays) {
         ASSERT_NE(found, std::string::npos) << "missing: " << e << "\n--- output:\n" << r.out;
         at = found + e.size();
     }
+    for (const auto& [file, text] : c.contents)
+        EXPECT_NE(ReadFile(dir + "/" + file).find(text), std::string::npos) << file << " lacks:\n" << text;
     for (const std::string& f : c.files) {
         EXPECT_TRUE(fs::exists(dir + "/" + f)) << f;
         if (fs::path(f).extension() == ".png") {
@@ -114,6 +127,77 @@ TEST(ExampleScripts, EveryScriptIsRun) {
     for (const auto& e : fs::directory_iterator(SourcePath("examples")))
         if (e.path().extension() == ".scrpt")
             EXPECT_TRUE(listed.count(e.path().filename().string())) << e.path().filename() << " is not run";
+}
+
+// The manual quotes the examples and sample files: each block marked
+// "<!-- from <file> -->" must stand in that file. A line "..." leaves lines
+// out, a line ending in "..." is cut; other lines follow one another in the
+// file as in the manual.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream is(text);
+    for (std::string l; std::getline(is, l);) {
+        while (!l.empty() && (l.back() == ' ' || l.back() == '\r')) l.pop_back();
+        lines.push_back(l);
+    }
+    return lines;
+}
+
+bool LineMatches(const std::string& quoted, const std::string& line) {
+    const std::string cut = "...";
+    if (quoted.size() > cut.size() && quoted.compare(quoted.size() - cut.size(), cut.size(), cut) == 0)
+        return line.rfind(quoted.substr(0, quoted.size() - cut.size()), 0) == 0;
+    return quoted == line;
+}
+
+// Where the run of quoted lines stands contiguously in the file, from line `from` on.
+std::size_t FindRun(const std::vector<std::string>& file, const std::vector<std::string>& run, std::size_t from) {
+    for (std::size_t i = from; i + run.size() <= file.size(); ++i) {
+        std::size_t k = 0;
+        while (k < run.size() && LineMatches(run[k], file[i + k])) ++k;
+        if (k == run.size()) return i;
+    }
+    return std::string::npos;
+}
+
+TEST(Manual, QuotedBlocksStandInTheirFiles) {
+    const std::vector<std::string> manual = Lines(ReadFile(SourcePath("docs/manual.md")));
+    const std::regex mark(R"(<!-- from (\S+) -->)");
+    int blocks = 0;
+    for (std::size_t i = 0; i < manual.size(); ++i) {
+        std::smatch m;
+        if (!std::regex_match(manual[i], m, mark)) continue;
+        ++blocks;
+        const std::string source = m[1];
+        const std::vector<std::string> file = Lines(ReadFile(SourcePath(source)));
+        ASSERT_FALSE(file.empty()) << source;
+        // The indented block after the mark, blank lines inside it included.
+        std::size_t j = i + 1;
+        while (j < manual.size() && manual[j].empty()) ++j;
+        std::vector<std::vector<std::string>> runs(1);
+        for (; j < manual.size(); ++j) {
+            if (manual[j].empty()) {
+                std::size_t next = j;
+                while (next < manual.size() && manual[next].empty()) ++next;
+                if (next == manual.size() || manual[next].rfind("    ", 0) != 0) break;
+                runs.back().push_back("");
+                continue;
+            }
+            if (manual[j].rfind("    ", 0) != 0) break;
+            const std::string line = manual[j].substr(4);
+            if (line == "...") runs.emplace_back();
+            else runs.back().push_back(line);
+        }
+        std::size_t at = 0;
+        for (const std::vector<std::string>& run : runs) {
+            if (run.empty()) continue;
+            const std::size_t found = FindRun(file, run, at);
+            ASSERT_NE(found, std::string::npos) << "the manual's block from " << source << " (line " << i + 1
+                                                << ") quotes lines not in the file, from:\n" << run.front();
+            at = found + run.size();
+        }
+    }
+    EXPECT_GT(blocks, 0) << "no quoted block found: the marks are gone";
 }
 
 // A sample data file named on the command line (or opened from a file
