@@ -555,6 +555,9 @@ int main(int argc, char** argv) {
         const Outcome& floor = best["floor"];
         const double floorNs = floor.ok ? floor.Get("ns") : 0;
         Row(label, "floor", floor, points, bytes, floorNs, base.maxRssKiB);
+        if (floor.ok)
+            std::printf("%-18s   %.0f numbers parsed, %.1f per point\n", "", floor.Get("numbers"),
+                        floor.Get("numbers") / points);
         Row(label, "read", read, points, bytes, floorNs, base.maxRssKiB);
         const Outcome& an = best["analysis"];
         Row(label, "analysis", an, points, bytes, floorNs, base.maxRssKiB);
@@ -571,6 +574,10 @@ int main(int argc, char** argv) {
                             "allocations %.0f + %.0f; %.1f MB uploaded\n",
                             "", rf.Get("fix_ns") / 1e6, rf.Get("draw_ns") / 1e6, rf.Get("first_ns") / 1e6,
                             rf.Get("fix_allocs"), rf.Get("draw_allocs"), rf.Get("uploaded") / 1e6);
+                std::printf("%-18s   peak after reading %.1f MB, after the first refresh %.1f MB, "
+                            "after the first frame %.1f MB\n",
+                            "", rf.Get("peak_kib_data") / 1024, rf.Get("peak_kib_fix") / 1024,
+                            rf.Get("peak_kib_frame") / 1024);
                 renderer = rf.values.count("renderer") ? rf.values.at("renderer") : "";
             }
         }

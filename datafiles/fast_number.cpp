@@ -4,9 +4,10 @@
 // to a number (sign, digits, one decimal point, one exponent mark with its
 // sign) and hands the collected text to strtof; a text that does not convert
 // as a whole gives 0 and failbit, one out of float range the largest float
-// and failbit. The collection below follows the same rules character by
-// character, so the same characters are consumed; the text is converted with
-// std::from_chars (correctly rounded, as strtof is), and every case from_chars
+// and failbit. Here a plain number (what the instruments write) is converted
+// by std::from_chars right in the stream's buffer: correctly rounded, as
+// strtof is, and it ends where the collection would end. Anything else is
+// collected by the same rules, character by character, and what from_chars
 // cannot settle alone (a malformed text, out of range, a tiny value) is
 // converted by the standard extraction itself, from the collected text.
 #include "datafiles/fast_number.h"

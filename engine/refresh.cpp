@@ -127,7 +127,8 @@ void AGM::FixStale() {
         if (p.DataStale) CalcPlaquettes();
         if (p.BufStale && p.NV > 0) {
             LoadBuffer(d.PreisNet_HIBuf, p, PreisNet_HI);
-            LoadBuffer(d.PreisNet_HRBuf, p, PreisNet_HR);
+            // The density drawn over the H-M plane (Plot option Dens) has no HR buffer.
+            if (d.PreisNet_HRBuf) LoadBuffer(d.PreisNet_HRBuf, p, PreisNet_HR);
             LoadBuffer(d.PreisNet_DensBuf, p, PreisNet_Dens);
             if ((AFlags & AF_TMDATA) && d.PreisNet_MBuf) LoadBuffer(d.PreisNet_MBuf, p, T_MData);
             p.BufStale = 0;
