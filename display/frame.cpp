@@ -74,7 +74,9 @@ void Display::DisplayAll() {
             double t = glfwGetTime();  // seconds since the last frame: the timer is reset after each
             LastFrameTime = t;
             if (FrameInterval > t) {
-                auto ms = static_cast<long long>((FrameInterval - t) * 1000);
+                // Clamped (to some 30 years) before the conversion: a wild
+                // FrameDuration in a script must not overflow it.
+                auto ms = static_cast<long long>(std::min((FrameInterval - t) * 1000, 1e12));
                 if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
             }
             int n = 0;

@@ -27,7 +27,18 @@ static void OpenDefaultScript(Script& s) {
     std::cout << "Opened default.scrpt in directory " << s.ExeDir << std::endl;
 }
 
+// An allocation that cannot be met ends the run like every other error,
+// also inside a key callback, instead of escaping as an exception nobody
+// catches. A reader that can say what the memory was for takes the handler
+// away for its own request and stops with its own message. The message here
+// is short enough to need no allocation of its own.
+static void OutOfMemory() {
+    std::set_new_handler(nullptr);
+    FatalStop("Out of memory");
+}
+
 int RunProgram(int argc, char** argv) {
+    std::set_new_handler(OutOfMemory);
     Script& s = *TheScript;
     // Answered before anything else is printed, so the text stands alone.
     // Name and version come from the banner ("Talvex v1.83: ").
@@ -106,16 +117,8 @@ int RunProgram(int argc, char** argv) {
     std::cout << "  AGM block:   .=AGM, %=SCRIPT, |=PROCESSING, " << std::endl;
     std::cout << " Read script commands:";
 
-    // An allocation that cannot be met ends the run like every other error
-    // instead of escaping uncaught. The readers that can say what the memory
-    // was for catch it themselves first; the message here is short enough to
-    // need no allocation of its own.
-    try {
-        TheAGM = new AGM();
-        while (s.ReadCommand(s.ScriptFile)) {
-        }
-    } catch (const std::bad_alloc&) {
-        FatalStop("Out of memory");
+    TheAGM = new AGM();
+    while (s.ReadCommand(s.ScriptFile)) {
     }
     std::cout << "!;" << std::endl;
     return 0;

@@ -52,32 +52,50 @@ int Count(const std::string& text, const std::string& word) {
     return n;
 }
 
-bool Number(const std::string& s, double& v) {
-    char* end = nullptr;
-    v = std::strtod(s.c_str(), &end);
-    return end != s.c_str();
+// The text after the word that begins at p.
+std::string AfterWord(const std::string& text, std::size_t p) {
+    std::size_t end = text.find_first_of(" \t\n\v\f\r", p);
+    return end == std::string::npos ? std::string() : text.substr(end);
+}
+
+// The numbers after each "LoopWhile", read as the program reads them
+// (formatted extraction, which need not stop at white space).
+struct Loop {
+    float limit, inc;
+};
+std::vector<Loop> Loops(const std::string& text) {
+    std::vector<Loop> loops;
+    for (std::size_t p = text.find("LoopWhile"); p != std::string::npos; p = text.find("LoopWhile", p + 1)) {
+        std::istringstream is(AfterWord(text, p));
+        std::string name, than;
+        float limit = 0, inc = 0;
+        is >> name;
+        if (name == "Forever") continue;
+        is >> than >> limit >> inc;
+        loops.push_back({limit, inc});
+    }
+    return loops;
 }
 
 bool WithinLimits(const std::string& text) {
     const int models = Count(text, "StringModel");
     if (models > MaxStringModels) return false;
-    std::istringstream is(text);
-    std::vector<std::string> w;
-    for (std::string t; is >> t;) w.push_back(t);
-    double start = 1e-30;  // the loop variables start at 0
-    for (std::size_t i = 0; i + 2 < w.size(); ++i) {
-        double v;
-        if (w[i].compare(0, 4, "LSet") == 0 && Number(w[i + 2], v) && std::isfinite(v))
-            start = std::max(start, std::fabs(v));
+    // A loop may start from any value LSet gives or an earlier loop left.
+    const std::vector<Loop> loops = Loops(text);
+    double start = 0;
+    for (std::size_t p = text.find("LSet"); p != std::string::npos; p = text.find("LSet", p + 1)) {
+        std::istringstream is(AfterWord(text, p));
+        std::string name;
+        float v = 0;
+        is >> name >> v;
+        if (std::isfinite(v)) start = std::max(start, std::fabs(double(v)));
     }
+    for (const Loop& l : loops)
+        if (std::isfinite(l.limit)) start = std::max(start, std::fabs(double(l.limit)));
     const double maxPasses = models > 0 ? MaxLoopPassesWithModel : MaxLoopPasses;
-    for (std::size_t i = 0; i < w.size(); ++i) {
-        if (w[i].compare(0, 9, "LoopWhile") != 0) continue;
-        if (i + 4 >= w.size()) continue;
-        double limit, inc;
-        if (!Number(w[i + 3], limit) || !Number(w[i + 4], inc)) continue;
-        if (!std::isfinite(limit) || !std::isfinite(inc) || inc == 0) continue;
-        if ((std::fabs(limit) + start) / std::fabs(inc) > maxPasses) return false;
+    for (const Loop& l : loops) {
+        if (!std::isfinite(l.limit) || !std::isfinite(l.inc) || l.inc == 0) continue;
+        if ((std::fabs(double(l.limit)) + start) / std::fabs(double(l.inc)) > maxPasses) return false;
     }
     return true;
 }
