@@ -42,9 +42,9 @@ test-sanitize: deps
 	@cd $(SAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS)
 
 # Fuzzing with libFuzzer (clang): every target in fuzz/ runs FUZZ_SECONDS
-# seconds on its corpus in fuzz/corpus/<target>/. New inputs go to a scratch
-# folder, so the kept corpora stay small; findings are written to
-# $(FUZZ_BUILD)/findings/.
+# seconds on its corpus in fuzz/corpus/ (fuzz_analysis shares the data-file
+# corpus). New inputs go to a scratch folder, so the kept corpora stay small;
+# findings are written to $(FUZZ_BUILD)/findings/.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?= fuzz_script fuzz_datafile fuzz_analysis fuzz_number

@@ -5,7 +5,9 @@
 //
 // Built with FUZZ_ANALYSIS, the target goes on with what the first frame
 // computes from a file it read: the corrections, the field grid with the
-// reversible magnetization and the plaquettes.
+// reversible magnetization and the plaquettes. The settings of "AGM_Read"
+// (points dropped at each end of a FORC) and the mean-field interaction
+// vary with the input's length, so that the file stays a plain data file.
 #include <cstdint>
 #include <string>
 
@@ -28,11 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (!fuzzing::WriteBytes(InputPath, data, size)) return 0;
     fuzzing::ResetProgramState();
     TheScript->AGMFileName = InputPath;
-    fuzzing::RunUntilExit([] {
+    fuzzing::RunUntilExit([&] {
         AGM& a = *TheAGM;
         a.ReadHeaders();
         a.ReadAGMData();
 #ifdef FUZZ_ANALYSIS
+        a.DropFirst = (size & 1) ? 2 : 0;
+        a.DropRight = static_cast<uint16_t>((size >> 1) % 4);
+        a.Interaction = (size >> 3) % 3 == 0 ? 0.0f : 0.1f;
         fuzzing::ComputeFirstFrame();
 #endif
     });

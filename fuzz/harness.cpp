@@ -43,7 +43,7 @@ protected:
 private:
     void Keep(const char* p, std::size_t n) {
         Tail.append(p, n);
-        if (Tail.size() > 64) Tail.erase(0, Tail.size() - 16);
+        if (Tail.size() > 128) Tail.erase(0, Tail.size() - 64);
     }
 };
 TailBuf Out;
@@ -136,7 +136,7 @@ void Init() {
     std::cout.rdbuf(&Out);
     // A grid or a string model may legitimately ask for hundreds of millions of
     // points; the fuzzer's memory limit is far below that, so the harness lets
-    // through a few million only. What the limit guards is the same.
+    // through about a million only. What the limit guards is the same.
     AGM::MaxPoints = 1u << 20;
 }
 
