@@ -44,6 +44,17 @@ void IgnoreUpTo(std::istream& is, char c) {
     std::getline(f, rest);
     FatalStop("Missing comma in AGM file before" + rest);
 }
+
+// A MicroMag data line from its field on: H, a separator that must be a
+// comma, M; the rest of the line is ignored.
+void ReadMicroMagPoint(std::istream& f, float& H, float& M) {
+    ExtractFloat(f, H);
+    char sep = 0;
+    f >> sep;
+    ExtractFloat(f, M);
+    if (sep != ',') MissingComma(f);
+    SkipRestOfLine(f);
+}
 }  // namespace
 
 bool AGM::ReadPoint(float& H, float& M) {
@@ -62,12 +73,7 @@ bool AGM::ReadPoint(float& H, float& M) {
                 f >> std::ws;
                 f.get();
             }
-            ExtractFloat(f, H);
-            char sep = 0;
-            f >> sep;
-            ExtractFloat(f, M);
-            if (sep != ',') MissingComma(f);
-            SkipRestOfLine(f);
+            ReadMicroMagPoint(f, H, M);
             return true;
         }
         case 3: {
@@ -112,12 +118,7 @@ bool AGM::ReadPoint(float& H, float& M) {
             }
             if (c == 'M') return false;
             if (c == EOF) EndsBeforeEndLine();
-            ExtractFloat(f, H);
-            char sep = 0;
-            f >> sep;
-            ExtractFloat(f, M);
-            if (sep != ',') MissingComma(f);
-            SkipRestOfLine(f);
+            ReadMicroMagPoint(f, H, M);
             return true;
         }
         default: FatalStop("No data layout for AGMode " + std::to_string(AGMode));

@@ -41,6 +41,10 @@ public:
     // Reads and carries out one command; false only for "Quit" without a display.
     bool ReadCommand(std::istream& is);
 
+    // Puts the run-wide settings and run-control flags back to their start
+    // values (the tests and the fuzz harness run many scripts in one process).
+    void ResetSettings();
+
     // Relative-error self-check of a computed value.
     void CompareResult(float a, float b, float tolerance, const std::string& label);
 };

@@ -164,19 +164,8 @@ void ComputeFirstFrame() {
 
 void ResetProgramState() {
     Script& s = *TheScript;
-    s.ExeDir.clear();
+    s.ResetSettings();
     s.runID = ScratchDir + "fuzz";  // the writers put their files in the scratch directory
-    s.AGMFileName.clear();
-    s.Min_dH = 0;
-    s.MemoryFudge = 1.0f;
-    s.XtraPts = 0;
-    s.WatchedCurv = nullptr;
-    s.WatchedThing = nullptr;
-    s.StringModel = nullptr;
-    s.Stepping = false;
-    s.ContinueKey = false;
-    s.BreakLoop = false;
-    s.Verbose = false;
     TheAGM = new AGM();
     HarnessDisp = new Display();
     HarnessDisp->MakeVariables();

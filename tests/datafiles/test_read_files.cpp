@@ -24,17 +24,6 @@ std::string Apply(std::string text, const Edits& edits) {
     return text;
 }
 
-// Expects every text of `wanted`, in this order, in `out`.
-void ExpectInOrder(const std::string& out, const std::vector<std::string>& wanted) {
-    std::size_t at = 0;
-    for (const std::string& w : wanted) {
-        std::size_t p = out.find(w, at);
-        EXPECT_NE(p, std::string::npos) << "missing (in order): \"" << w << "\"\n--- output:\n" << out;
-        if (p == std::string::npos) return;
-        at = p + w.size();
-    }
-}
-
 const char* const MM = "micromag_forc.frc";
 const char* const HY = "micromag_hyst.hys";
 const char* const VF = "vsm_forc.txt";

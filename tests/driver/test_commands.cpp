@@ -21,11 +21,7 @@ TEST_P(Commands, Output) {
     EXPECT_EQ(r.status, c.status) << r.out;
     std::size_t at = r.out.find(" Read script commands:");
     ASSERT_NE(at, std::string::npos) << r.out;
-    for (const std::string& e : c.expect) {
-        std::size_t found = r.out.find(e, at);
-        ASSERT_NE(found, std::string::npos) << "missing: " << e << "\n--- output:\n" << r.out;
-        at = found + e.size();
-    }
+    ExpectInOrder(r.out, c.expect, at);
 }
 
 std::string Name(const ::testing::TestParamInfo<CmdCase>& i) { return i.param.name; }

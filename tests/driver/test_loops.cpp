@@ -27,11 +27,7 @@ TEST_P(Loops, Run) {
     EXPECT_EQ(r.status, c.status) << r.out;
     EXPECT_EQ(Count(r.out, "Read Min dH = "), c.passes) << r.out;
     std::size_t at = 0;
-    for (const std::string& e : c.expect) {
-        std::size_t found = r.out.find(e, at);
-        ASSERT_NE(found, std::string::npos) << "missing: " << e << "\n--- output:\n" << r.out;
-        at = found + e.size();
-    }
+    ExpectInOrder(r.out, c.expect, at);
 }
 
 std::string Name(const ::testing::TestParamInfo<LoopCase>& i) { return i.param.name; }

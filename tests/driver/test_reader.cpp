@@ -27,11 +27,7 @@ TEST_P(ScriptRun, Output) {
     EXPECT_EQ(r.status, c.status) << r.out;
     std::size_t at = r.out.find(" Read script commands:");
     ASSERT_NE(at, std::string::npos) << r.out;
-    for (const std::string& e : c.expect) {
-        std::size_t found = r.out.find(e, at);
-        ASSERT_NE(found, std::string::npos) << "missing: " << e << "\n--- output:\n" << r.out;
-        at = found + e.size();
-    }
+    ExpectInOrder(r.out, c.expect, at);
     for (const std::string& a : c.absent) EXPECT_EQ(r.out.find(a), std::string::npos) << a << "\n" << r.out;
 }
 

@@ -25,11 +25,7 @@ TEST_P(StartupTest, Messages) {
     RunResult r = RunTalvex(c.args, dir);
     EXPECT_EQ(r.status, c.status) << r.out;
     std::size_t at = 0;
-    for (const std::string& e : c.expect) {
-        std::size_t found = r.out.find(e, at);
-        ASSERT_NE(found, std::string::npos) << "missing: " << e << "\n--- output:\n" << r.out;
-        at = found + e.size();
-    }
+    ExpectInOrder(r.out, c.expect, at);
 }
 
 INSTANTIATE_TEST_SUITE_P(

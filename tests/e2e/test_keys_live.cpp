@@ -9,31 +9,13 @@
 #include <thread>
 
 #include "display/image.h"
+#include "live_support.h"
 #include "support/test_support.h"
 
 namespace {
 
-// Runs a shell command and returns the first line it prints.
-std::string FirstLine(const std::string& command) {
-    std::string line;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[256];
-        if (fgets(buf, sizeof buf, p)) line = buf;
-        pclose(p);
-    }
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    return line;
-}
-
-template <typename Pred>
-bool WaitFor(Pred done, int seconds) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < until) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return done();
-}
+using live::FirstLine;
+using live::WaitFor;
 
 bool IsColor(const Image& img, int x, int y, int value) {
     const uint8_t* p = img.At(x, y);

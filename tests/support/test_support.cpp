@@ -109,6 +109,17 @@ RunResult RunScript(const std::string& scriptText, const std::map<std::string, s
     return RunTalvex({"test.scrpt"}, dir, stdinText, timeoutSeconds);
 }
 
+void ExpectInOrder(const std::string& out, const std::vector<std::string>& texts, std::size_t at) {
+    for (const std::string& e : texts) {
+        std::size_t found = out.find(e, at);
+        if (found == std::string::npos) {
+            ADD_FAILURE() << "missing: " << e << "\n--- output:\n" << out;
+            return;
+        }
+        at = found + e.size();
+    }
+}
+
 std::string CaptureOut(const std::function<void()>& f) {
     std::stringstream ss;
     std::streambuf* old = std::cout.rdbuf(ss.rdbuf());
@@ -141,19 +152,4 @@ void FreshHeadlessDisplay() {
     Disp->MakeVariables();
 }
 
-void ResetScriptSettings() {
-    Script& s = *TheScript;
-    s.ExeDir.clear();
-    s.runID.clear();
-    s.AGMFileName.clear();
-    s.Min_dH = 0;
-    s.MemoryFudge = 1.0f;
-    s.XtraPts = 0;
-    s.WatchedCurv = nullptr;
-    s.WatchedThing = nullptr;
-    s.StringModel = nullptr;
-    s.Stepping = false;
-    s.ContinueKey = false;
-    s.BreakLoop = false;
-    s.Verbose = false;
-}
+void ResetScriptSettings() { TheScript->ResetSettings(); }

@@ -32,6 +32,9 @@ RunResult RunScript(const std::string& scriptText,
                     const std::map<std::string, std::string>& files = {},
                     const std::string& stdinText = "", int timeoutSeconds = 120);
 
+// Expects each text to appear in out, in this order, from position at on.
+void ExpectInOrder(const std::string& out, const std::vector<std::string>& texts, std::size_t at = 0);
+
 // Runs f with std::cout captured; returns what it printed.
 std::string CaptureOut(const std::function<void()>& f);
 
