@@ -12,6 +12,7 @@ import tempfile
 import unittest
 from decimal import Decimal
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import forcfile_check as fc  # noqa: E402

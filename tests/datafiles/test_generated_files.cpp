@@ -41,7 +41,7 @@ long JsonCount(const std::string& json, const std::string& key) {
 }  // namespace
 
 TEST(GeneratedFiles, LargeFilesOfEveryKindReadWithTheirCounts) {
-    if (std::system("python3 -c pass >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
+    if (!RequireTool("python3")) return;
     const std::vector<std::string> options = {
         "--kind micromag",
         "--kind micromag --units hybrid --am2 --crlf --adjusted",

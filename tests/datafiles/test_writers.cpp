@@ -222,7 +222,7 @@ TEST(WriterCommands, WriteAGMAndAGMLongFromScript) {
 // the plot ranges) and both writers. Windows need an X server, so the run goes
 // through the tests' private Xvfb wrapper.
 TEST(WriterCommands, SynthesizedRunWritesDisplayRanges) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
+    if (!RequireTool("Xvfb")) return;
     std::string dir = MakeTempDir();
     WriteFile(dir + "/test.scrpt",
               "OpenGL Setup\n"

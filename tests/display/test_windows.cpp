@@ -203,6 +203,7 @@ std::string XWinInfo(const std::string& title) {
 }
 
 TEST_F(WindowTest, WindowFromTheScreenSizeWithTitleContextAndPlacement) {
+    if (!RequireTool("xwininfo")) return;
     TheScript->runID = "window-size";
     Display* d = NewDisplay();
     // 1280 x 1024 screen, 3 x 3 units: f = min(1280 * 0.75 / 3, 1024 * 0.75 / 3) = 256.
@@ -362,6 +363,7 @@ TEST(WindowEndToEnd, ScriptOpensAWindowAndReportsItsContext) {
 // The window of a running program, seen from the X server: the script ends
 // without Quit, so the program waits for a key while the test looks.
 TEST(WindowEndToEnd, RunningProgramShowsItsTitleAndSize) {
+    if (!RequireTool("xwininfo")) return;
     std::string dir = MakeTempDir();
     WriteFile(dir + "/shown.scrpt", kScript);
     int keys[2];

@@ -61,6 +61,7 @@ struct LiveResult {
 inline LiveResult RunLive(const std::vector<std::string>& args, const std::string& dir, const std::string& runID,
                           const std::function<void(const std::string&)>& drive, int timeoutSeconds = 90) {
     LiveResult lr;
+    if (!RequireTool("xdotool")) return lr;
     std::atomic<bool> done{false};
     std::thread run([&] {
         lr.run = RunTalvex(args, dir, "", timeoutSeconds);

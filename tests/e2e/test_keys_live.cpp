@@ -39,6 +39,7 @@ const char* const kLiveScript =
     "Quit\n";
 
 TEST(KeysLive, WTurnsTheBackgroundWhiteAndEscapeEndsTheLoop) {
+    if (!RequireTool("xdotool")) return;
     const std::string dir = MakeTempDir();
     WriteFile(dir + "/live.scrpt", kLiveScript);
     RunResult r;

@@ -85,6 +85,7 @@ namespace {
 
 // Writes a generated measurement file of the given kind; returns its path.
 std::string Generate(const std::string& kind, int points, const std::string& dir) {
+    RequireTool("python3");
     const std::string path = dir + "/gen." + kind;
     const std::string cmd = "python3 " + SourcePath("tools/forcgen.py") + " --kind " + kind +
                             " --points " + std::to_string(points) + " -o " + path + " > " + path +

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -18,7 +19,54 @@
 #include "driver/script.h"
 #include "engine/agm.h"
 
+namespace {
+
+// The temporary folders made during the run. A folder made inside a test is
+// removed when that test passes and kept, with its path printed, when it
+// fails; one made outside any test (a suite's shared data) lives to the end
+// of the program and is removed then unless some test failed.
+struct TempDirs {
+    std::vector<std::string> test, program;
+    bool anyFailed = false;
+};
+TempDirs& Dirs() {
+    static TempDirs d;
+    return d;
+}
+
+void RemoveOrKeep(std::vector<std::string>& dirs, bool keep) {
+    for (const std::string& d : dirs) {
+        if (keep) {
+            std::cout << "kept the temporary folder " << d << " for inspection" << std::endl;
+            continue;
+        }
+        std::error_code ec;
+        std::filesystem::remove_all(d, ec);
+    }
+    dirs.clear();
+}
+
+class TempDirCleaner : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo& info) override {
+        const bool failed = info.result()->Failed();
+        Dirs().anyFailed = Dirs().anyFailed || failed;
+        RemoveOrKeep(Dirs().test, failed);
+    }
+    void OnTestProgramEnd(const ::testing::UnitTest&) override {
+        RemoveOrKeep(Dirs().test, Dirs().anyFailed);
+        RemoveOrKeep(Dirs().program, Dirs().anyFailed);
+    }
+};
+
+const bool kCleanerInstalled = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new TempDirCleaner);
+    return true;
+}();
+
+}  // namespace
+
 std::string MakeTempDir() {
+    (void)kCleanerInstalled;
     const char* base = std::getenv("TMPDIR");
     std::string tmpl = std::string(base && *base ? base : "/tmp") + "/talvex-test-XXXXXX";
     std::vector<char> buf(tmpl.begin(), tmpl.end());
@@ -27,7 +75,16 @@ std::string MakeTempDir() {
         ADD_FAILURE() << "mkdtemp failed";
         return "/tmp";
     }
+    const bool inTest = ::testing::UnitTest::GetInstance()->current_test_info() != nullptr;
+    (inTest ? Dirs().test : Dirs().program).push_back(buf.data());
     return buf.data();
+}
+
+bool RequireTool(const std::string& tool) {
+    const std::string cmd = "command -v '" + tool + "' > /dev/null 2>&1";
+    if (std::system(cmd.c_str()) == 0) return true;
+    ADD_FAILURE() << "this test needs the command '" << tool << "', which is not installed (scripts/install-deps installs it)";
+    return false;
 }
 
 void WriteFile(const std::string& path, const std::string& text) {

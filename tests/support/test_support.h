@@ -15,8 +15,11 @@ struct RunResult {
     std::string err;   // standard error
 };
 
-// A new empty directory under the system's temporary directory.
+// A new empty directory under the system's temporary directory, removed
+// when the test that made it passes (kept, its path printed, when it fails).
 std::string MakeTempDir();
+// True when the command is installed; otherwise the test fails naming it.
+bool RequireTool(const std::string& tool);
 void WriteFile(const std::string& path, const std::string& text);
 std::string ReadFile(const std::string& path);
 std::string SourcePath(const std::string& relative);  // path in the source tree
