@@ -12,8 +12,8 @@
 #include <streambuf>
 
 #include "bench/measured_forcs.h"
+#include "core/script.h"
 #include "display/model.h"
-#include "driver/script.h"
 #include "engine/agm.h"
 
 namespace {

@@ -34,9 +34,10 @@
 #include <thread>
 #include <vector>
 
+#include "core/script.h"
 #include "display/model.h"
+#include "driver/commands.h"
 #include "driver/keys.h"
-#include "driver/script.h"
 #include "engine/agm.h"
 
 // Counts the program's allocations (operator new), so that the figures can
@@ -258,7 +259,7 @@ void ChildRefresh(const std::string& file, int reps, Result& out) {
     for (;;) {
         s.ScriptFile >> std::ws;
         if (s.ScriptFile.peek() == EOF) break;
-        s.ReadCommand(s.ScriptFile);
+        ReadCommand(s, s.ScriptFile);
     }
     unlink(script.c_str());
     Display& d = *Disp;
@@ -321,7 +322,7 @@ void ChildBaseline(bool gl, Result& out) {
         for (;;) {
             s.ScriptFile >> std::ws;
             if (s.ScriptFile.peek() == EOF) break;
-            s.ReadCommand(s.ScriptFile);
+            ReadCommand(s, s.ScriptFile);
         }
         unlink(script.c_str());
         Disp->DisplayAll();

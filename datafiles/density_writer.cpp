@@ -7,9 +7,9 @@
 #include <limits>
 #include <string>
 
+#include "core/fatal.h"
+#include "core/script.h"
 #include "display/model.h"
-#include "driver/fatal.h"
-#include "driver/script.h"
 #include "engine/agm.h"
 #include "engine/string_model.h"
 

@@ -15,11 +15,11 @@
 #include <limits>
 #include <string>
 
+#include "core/fatal.h"
+#include "core/script.h"
 #include "datafiles/fast_number.h"
 #include "datafiles/reader_support.h"
 #include "display/model.h"
-#include "driver/fatal.h"
-#include "driver/script.h"
 #include "engine/agm.h"
 
 namespace {

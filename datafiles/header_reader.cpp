@@ -13,10 +13,10 @@
 #include <new>
 #include <string>
 
+#include "core/fatal.h"
+#include "core/script.h"
 #include "datafiles/reader_support.h"
 #include "display/model.h"
-#include "driver/fatal.h"
-#include "driver/script.h"
 #include "engine/agm.h"
 
 // ---------------------------------------------------------------------------

@@ -6,9 +6,9 @@
 #include <sstream>
 #include <string>
 
+#include "core/fatal.h"
+#include "core/script.h"
 #include "datafiles/reader_support.h"
-#include "driver/fatal.h"
-#include "driver/script.h"
 #include "engine/agm.h"
 
 bool AGM::ReadCsvField(std::string& field) {

@@ -4,8 +4,8 @@
 #include <iostream>
 #include <string>
 
+#include "core/script.h"
 #include "display/model.h"
-#include "driver/script.h"
 #include "engine/agm.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include <cmath>
 #include <iostream>
 
+#include "core/fatal.h"
+#include "core/script.h"
 #include "display/axis_vertices.h"
 #include "display/gl_buffers.h"
 #include "display/model.h"
-#include "driver/fatal.h"
-#include "driver/script.h"
 #include "engine/agm.h"
 
 void Display::ConstrainScales(Thing& thing) {

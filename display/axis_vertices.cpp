@@ -5,7 +5,7 @@
 #include <cmath>
 #include <iostream>
 
-#include "driver/script.h"
+#include "core/script.h"
 #include "engine/agm.h"
 
 bool IsRotatedPlane(const Display& d, const Axis& I) { return I.Rng && I.Rng == d.Ranges[R_Hc]; }

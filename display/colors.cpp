@@ -1,9 +1,9 @@
 // The colour table: 14 named colours, each in a dark (0) and a light (1) scheme.
 #include <iostream>
 
+#include "core/fatal.h"
+#include "core/script.h"
 #include "display/model.h"
-#include "driver/fatal.h"
-#include "driver/script.h"
 
 static void PrintTriple(const float* c) {
     std::cout << "(" << c[0] << ", " << c[1] << ", " << c[2] << ")";

@@ -4,8 +4,8 @@
 
 #include <iostream>
 
+#include "core/script.h"
 #include "display/model.h"
-#include "driver/script.h"
 #include "engine/agm.h"
 
 void Display::ResetCursor() {

@@ -1,8 +1,8 @@
 // The display's records without GL: variables, ranges, Things and the Display object.
 #include <iostream>
 
+#include "core/script.h"
 #include "display/model.h"
-#include "driver/script.h"
 
 Display* Disp = nullptr;
 

@@ -3,9 +3,9 @@
 
 #include <iostream>
 
+#include "core/script.h"
 #include "display/gl_buffers.h"
 #include "display/model.h"
-#include "driver/script.h"
 #include "engine/agm.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <iostream>
 #include <thread>
 
+#include "core/script.h"
 #include "display/gl_buffers.h"
 #include "display/image.h"
 #include "display/model.h"
-#include "driver/script.h"
 #include "engine/agm.h"
 
 void Display::MarkStale() {

@@ -5,8 +5,8 @@
 
 #include <iostream>
 
-#include "driver/fatal.h"
-#include "driver/script.h"
+#include "core/fatal.h"
+#include "core/script.h"
 
 uint32_t GenBuffer() {
     GLuint b = 0;

@@ -5,11 +5,11 @@
 #include <iostream>
 #include <vector>
 
+#include "core/fatal.h"
+#include "core/script.h"
 #include "display/gl_buffers.h"
 #include "display/model.h"
 #include "display/shaders.h"
-#include "driver/fatal.h"
-#include "driver/script.h"
 
 static const char* const kWarning = "POSSIBLE REAL ERROR ?????????????????????????";
 

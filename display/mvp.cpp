@@ -4,10 +4,10 @@
 #include <cmath>
 #include <iostream>
 
+#include "core/fatal.h"
+#include "core/script.h"
 #include "display/axis_vertices.h"
 #include "display/model.h"
-#include "driver/fatal.h"
-#include "driver/script.h"
 
 void MatMul(const float* A, const float* B, float* out) {
     float r[16];  // out may be A or B

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <iostream>
 
+#include "core/fatal.h"
+#include "core/script.h"
 #include "display/model.h"
-#include "driver/fatal.h"
-#include "driver/script.h"
 
 void Display::SizeThing(Thing& thing, Window& window, float NextX, float NextY) {
     // Until now the Thing holds its layout position and size.

@@ -1,10 +1,10 @@
 // Things and curves: lookups by name, the Plot line (Prep) and the toggles.
 #include <iostream>
 
+#include "core/fatal.h"
+#include "core/script.h"
 #include "display/gl_buffers.h"
 #include "display/model.h"
-#include "driver/fatal.h"
-#include "driver/script.h"
 #include "engine/agm.h"
 
 uint32_t Display::ThingType(const std::string& name) {

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <iostream>
 
+#include "core/fatal.h"
+#include "core/script.h"
 #include "display/axis_vertices.h"
 #include "display/model.h"
-#include "driver/fatal.h"
-#include "driver/script.h"
 
 void Display::EnsureTicCap(uint32_t n) {
     // The capacity is a 16-bit field; MakeTics never asks for more.

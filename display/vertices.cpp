@@ -2,11 +2,11 @@
 #include <iostream>
 #include <vector>
 
+#include "core/fatal.h"
+#include "core/script.h"
 #include "display/gl_buffers.h"
 #include "display/model.h"
 #include "display/vertices.h"
-#include "driver/fatal.h"
-#include "driver/script.h"
 #include "engine/agm.h"
 
 void Display::MakeVertices(const float* x, const float* y, uint32_t n, int kind, uint32_t xBuf,

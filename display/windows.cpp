@@ -10,11 +10,11 @@
 #include <sstream>
 #include <string>
 
+#include "core/fatal.h"
+#include "core/script.h"
 #include "display/gl_buffers.h"
 #include "display/model.h"
-#include "driver/fatal.h"
 #include "driver/keys.h"
-#include "driver/script.h"
 
 void error_callback(int, const char* description) {
     std::cerr << "error_callback: " << description << std::endl;

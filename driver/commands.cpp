@@ -1,12 +1,14 @@
 // The command dispatcher: reads one script command and carries it out.
+#include "driver/commands.h"
+
 #include <iostream>
 #include <string>
 
+#include "core/fatal.h"
+#include "core/script.h"
 #include "datafiles/density_writer.h"
 #include "display/model.h"
-#include "driver/fatal.h"
 #include "driver/loops.h"
-#include "driver/script.h"
 #include "engine/agm.h"
 #include "engine/string_model.h"
 
@@ -124,42 +126,33 @@ static void SetThingCommand(Script& s, std::istream& is) {
 
 void SetGlobalCommand(Script& s, std::istream& is);  // driver/setglobal.cpp
 
-bool Script::ReadCommand(std::istream& is) {
+bool ReadCommand(Script& s, std::istream& is) {
     is >> std::ws;
     int c = is.peek();
     if (c != 'D') std::cout << static_cast<char>(c) << ";";
-    if (Verbose) std::cout << "=new char in ReadCommand" << std::endl;
+    if (s.Verbose) std::cout << "=new char in ReadCommand" << std::endl;
 
     std::string word;  // the command word; the end-of-command step reads into it too
     switch (c) {
         case '#':
             break;
-        case '/': {
-            is.get();
-            if (is.get() != '*') FatalStop("read / but not *");
-            int prev = 0;
-            for (;;) {
-                int ch = is.get();
-                if (ch == std::char_traits<char>::eof()) break;
-                if (prev == '*' && ch == '/') break;
-                prev = ch;
-            }
+        case '/':
+            s.SkipComment(is);
             break;
-        }
         case 'A': {
             is >> word;
             char sel = word.size() > 4 ? word[4] : '\0';
             if (sel == 'L') {
-                CheckScript(word, "AGM_Long");
+                s.CheckScript(word, "AGM_Long");
                 TheAGM->WriteLongFile();
             } else if (sel == 'R') {
-                CheckScript(word, "AGM_Read");
-                AGMReadCommand(*this, is);
+                s.CheckScript(word, "AGM_Read");
+                AGMReadCommand(s, is);
             } else if (sel == 'c') {
-                CheckScript(word, "AllocateGrid");
+                s.CheckScript(word, "AllocateGrid");
                 RequireWindow("AllocateGrid");
-                if (!AGMFileName.empty()) {
-                    std::cout << "Using AGM file " << AGMFileName
+                if (!s.AGMFileName.empty()) {
+                    std::cout << "Using AGM file " << s.AGMFileName
                               << ", don't need to AllocateGrid! Press key." << std::endl;
                     WaitKey();
                 }
@@ -171,7 +164,7 @@ bool Script::ReadCommand(std::istream& is) {
         }
         case 'C': {
             is >> word;
-            CheckScript(word, "ColorAdj");
+            s.CheckScript(word, "ColorAdj");
             std::string arg;
             is >> arg;
             FatalStop("ColorAdjust not debugged");
@@ -179,17 +172,17 @@ bool Script::ReadCommand(std::istream& is) {
         case 'D': {
             is >> word;
             if (word.size() > 7 && word[7] == 'W') {
-                CheckScript(word, "DisplayWait");
+                s.CheckScript(word, "DisplayWait");
                 std::cout << "DisplayWait not implemented" << std::endl;
             } else {
-                CheckScript(word, "DisplayFrame");
+                s.CheckScript(word, "DisplayFrame");
                 RequireGL("DisplayFrame").DisplayAll();
             }
             break;
         }
         case 'G': {
             is >> word;
-            CheckScript(word, "GL..Finish");
+            s.CheckScript(word, "GL..Finish");
             Display& d = RequireWindow("GL..Finish");
             // A failed set-up has reported and waited for its key; without GL
             // entry points nothing can be drawn, so the run ends here.
@@ -202,27 +195,27 @@ bool Script::ReadCommand(std::istream& is) {
             MakeLoopVbls();
             char sel = word.size() > 1 ? word[1] : '\0';
             if (sel == 'S') {
-                CheckScript(word, "LSet");
+                s.CheckScript(word, "LSet");
                 LSetCommand(is);
             } else if (sel == 'o') {
-                CheckScript(word, "LoopWhile");
+                s.CheckScript(word, "LoopWhile");
                 DoLoop(*LoopVbls, is);
             }
             break;
         }
         case 'M': {
             is >> word;
-            CheckScript(word, "Min_dH");
-            is >> Min_dH;
-            std::cout << "Read Min dH = " << Min_dH << std::endl;
+            s.CheckScript(word, "Min_dH");
+            is >> s.Min_dH;
+            std::cout << "Read Min dH = " << s.Min_dH << std::endl;
             break;
         }
         case 'O': {
             is >> word;
-            CheckScript(word, "OpenGL");
+            s.CheckScript(word, "OpenGL");
             std::string setup;
             is >> setup;
-            CheckScript(setup, "Setup");
+            s.CheckScript(setup, "Setup");
             Disp = new Display();
             Disp->InitGLFW();
             break;
@@ -230,12 +223,12 @@ bool Script::ReadCommand(std::istream& is) {
         case 'P': {
             is >> word;
             if (word.size() > 1 && word[1] == 'a') {
-                CheckScript(word, "Pause");
-                std::cout << "\nVerbose = " << Verbose << std::endl;
-                Stepping = true;
+                s.CheckScript(word, "Pause");
+                std::cout << "\nVerbose = " << s.Verbose << std::endl;
+                s.Stepping = true;
             } else {
                 if (!Disp) FatalStop("Forgot to initiate OpenGL");
-                CheckScript(word, "Plot");
+                s.CheckScript(word, "Plot");
                 RequireGL("Plot");
                 std::string name;
                 is >> name;
@@ -247,7 +240,7 @@ bool Script::ReadCommand(std::istream& is) {
         }
         case 'Q': {
             is >> word;
-            CheckScript(word, "Quit");
+            s.CheckScript(word, "Quit");
             if (!Disp) return false;
             ExitProgram(1);
         }
@@ -255,17 +248,17 @@ bool Script::ReadCommand(std::istream& is) {
             is >> word;
             char sel = word.size() > 3 ? word[3] : '\0';
             switch (sel) {
-                case 'C': CheckScript(word, "SetCurv"); SetCurvCommand(*this, is); break;
-                case 'G': CheckScript(word, "SetGlobal"); SetGlobalCommand(*this, is); break;
-                case 'R': CheckScript(word, "SetRange"); SetRangeCommand(*this, is); break;
-                case 'T': CheckScript(word, "SetThing"); SetThingCommand(*this, is); break;
+                case 'C': s.CheckScript(word, "SetCurv"); SetCurvCommand(s, is); break;
+                case 'G': s.CheckScript(word, "SetGlobal"); SetGlobalCommand(s, is); break;
+                case 'R': s.CheckScript(word, "SetRange"); SetRangeCommand(s, is); break;
+                case 'T': s.CheckScript(word, "SetThing"); SetThingCommand(s, is); break;
                 case 'i':
-                    CheckScript(word, "StringModel");
-                    StringModel = new ::StringModel(is);
-                    StringModel->AllocStringModel();
+                    s.CheckScript(word, "StringModel");
+                    s.StringModel = new ::StringModel(is);
+                    s.StringModel->AllocStringModel();
                     break;
                 case 'e': {
-                    CheckScript(word, "SaveImage");
+                    s.CheckScript(word, "SaveImage");
                     std::string stem;
                     is >> stem;
                     if (stem.empty()) FatalStop("SaveImage needs a file-name stem");
@@ -273,7 +266,7 @@ bool Script::ReadCommand(std::istream& is) {
                     break;
                 }
                 case 't':
-                    CheckScript(word, "Synthesize");
+                    s.CheckScript(word, "Synthesize");
                     TheAGM->Synth(is);
                     break;
                 default: FatalStop("Wrong S* command:" + word);
@@ -282,9 +275,9 @@ bool Script::ReadCommand(std::istream& is) {
         }
         case 'V': {
             is >> word;
-            CheckScript(word, "Verbose");
-            ReadBool(Verbose, is);
-            std::cout << (Verbose ? "Verbose on" : "Verbose off") << std::endl;
+            s.CheckScript(word, "Verbose");
+            s.ReadBool(s.Verbose, is);
+            std::cout << (s.Verbose ? "Verbose on" : "Verbose off") << std::endl;
             break;
         }
         case 'W':
@@ -293,10 +286,10 @@ bool Script::ReadCommand(std::istream& is) {
         case 'w': {
             is >> word;
             if (word.size() > 5 && word[5] == 'D') {
-                CheckScript(word, "writeDensity");
+                s.CheckScript(word, "writeDensity");
                 WriteDensityFile();
             } else {
-                CheckScript(word, "writeAGM");
+                s.CheckScript(word, "writeAGM");
                 TheAGM->WriteSynAGM();
             }
             break;
@@ -308,7 +301,7 @@ bool Script::ReadCommand(std::istream& is) {
     // End of every command: drop the rest of the line, then stop if the stream
     // failed during the command, or if nothing follows.
     std::getline(is, word);
-    CheckRead(word, is);
+    s.CheckRead(word, is);
     is >> std::ws;
     if (is.fail()) FatalStop("error reading command?");
     return true;

@@ -9,10 +9,10 @@
 #include <iostream>
 #include <string>
 
+#include "core/fatal.h"
+#include "core/script.h"
 #include "display/gl_buffers.h"
 #include "display/model.h"
-#include "driver/fatal.h"
-#include "driver/script.h"
 #include "engine/agm.h"
 #include "engine/string_model.h"
 

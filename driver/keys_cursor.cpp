@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <iostream>
 
+#include "core/script.h"
 #include "display/model.h"
-#include "driver/script.h"
 #include "engine/agm.h"
 #include "engine/string_model.h"
 

@@ -3,8 +3,9 @@
 #include <iostream>
 #include <sstream>
 
-#include "driver/fatal.h"
-#include "driver/script.h"
+#include "core/fatal.h"
+#include "core/script.h"
+#include "driver/commands.h"
 #include "engine/agm.h"
 
 std::vector<LoopVbl>* LoopVbls = nullptr;
@@ -99,7 +100,7 @@ void DoLoop(std::vector<LoopVbl>& list, std::istream& is) {
         std::istringstream pass(body);
         do {
             // "Quit" without a display ends the run here as it does at top level.
-            if (!s.ReadCommand(pass)) {
+            if (!ReadCommand(s, pass)) {
                 std::cout << "!;" << std::endl;
                 ExitProgram(0);
             }

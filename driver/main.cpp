@@ -1,5 +1,5 @@
-#include "driver/fatal.h"
-#include "driver/script.h"
+#include "core/fatal.h"
+#include "driver/startup.h"
 
 int main(int argc, char** argv) {
     ExitProgram(RunProgram(argc, argv));

@@ -2,9 +2,9 @@
 #include <iostream>
 #include <string>
 
+#include "core/fatal.h"
+#include "core/script.h"
 #include "display/model.h"
-#include "driver/fatal.h"
-#include "driver/script.h"
 #include "engine/agm.h"
 
 static Display& DisplayFor(const std::string& key) {

@@ -1,12 +1,15 @@
 // Start-up: which script to run, the run identifier and the measurement file.
+#include "driver/startup.h"
+
 #include <unistd.h>
 
 #include <iostream>
 #include <new>
 #include <string>
 
-#include "driver/fatal.h"
-#include "driver/script.h"
+#include "core/fatal.h"
+#include "core/script.h"
+#include "driver/commands.h"
 #include "engine/agm.h"
 
 // Directories are separated by '/' on this platform and by '\' in names
@@ -118,7 +121,7 @@ int RunProgram(int argc, char** argv) {
     std::cout << " Read script commands:";
 
     TheAGM = new AGM();
-    while (s.ReadCommand(s.ScriptFile)) {
+    while (ReadCommand(s, s.ScriptFile)) {
     }
     std::cout << "!;" << std::endl;
     return 0;

@@ -5,8 +5,8 @@
 #include <iostream>
 #include <string>
 
-#include "driver/fatal.h"
-#include "driver/script.h"
+#include "core/fatal.h"
+#include "core/script.h"
 #include "engine/string_model.h"
 
 AGM* TheAGM = nullptr;

@@ -6,7 +6,7 @@
 #include <istream>
 #include <string>
 
-#include "driver/text_stream.h"
+#include "core/text_stream.h"
 #include "engine/netinfo.h"
 
 // One model mode of the string model (a parameter the digit keys step).

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <iostream>
 
+#include "core/fatal.h"
+#include "core/script.h"
 #include "display/model.h"
-#include "driver/fatal.h"
-#include "driver/script.h"
 #include "engine/agm.h"
 
 namespace {

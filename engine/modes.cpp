@@ -1,9 +1,9 @@
 // Model modes: the string model's parameters that the digit keys step.
 #include <iostream>
 
+#include "core/fatal.h"
+#include "core/script.h"
 #include "display/model.h"
-#include "driver/fatal.h"
-#include "driver/script.h"
 #include "engine/agm.h"
 #include "engine/string_model.h"
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <utility>
 
+#include "core/fatal.h"
+#include "core/script.h"
 #include "display/model.h"
-#include "driver/fatal.h"
-#include "driver/script.h"
 #include "engine/agm.h"
 
 float AGM::MStart(uint16_t f) {

@@ -3,9 +3,9 @@
 #include <iostream>
 #include <string>
 
+#include "core/fatal.h"
+#include "core/script.h"
 #include "display/model.h"
-#include "driver/fatal.h"
-#include "driver/script.h"
 #include "engine/agm.h"
 
 namespace {

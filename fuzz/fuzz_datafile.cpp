@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/script.h"
 #include "display/model.h"
-#include "driver/script.h"
 #include "engine/agm.h"
 #include "fuzz/harness.h"
 

@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/script.h"
+#include "core/script.h"
+#include "driver/commands.h"
 #include "engine/agm.h"
 #include "fuzz/harness.h"
 
@@ -149,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             s.CheckRead(word, is);
             is >> std::ws;
         }
-        while (s.ReadCommand(is)) {
+        while (ReadCommand(s, is)) {
         }
     });
     // A script that reached its "Quit" would have shown frames: the first

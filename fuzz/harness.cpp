@@ -9,10 +9,10 @@
 #include <streambuf>
 #include <vector>
 
+#include "core/fatal.h"
+#include "core/script.h"
 #include "display/model.h"
-#include "driver/fatal.h"
 #include "driver/loops.h"
-#include "driver/script.h"
 #include "engine/agm.h"
 #include "engine/string_model.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "core/text_stream.h"
 #include "datafiles/fast_number.h"
-#include "driver/text_stream.h"
 #include "support/test_support.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/script.h"
 #include "datafiles/reader_test_util.h"
 #include "display/model.h"
-#include "driver/script.h"
 #include "engine/agm.h"
 
 namespace {

@@ -3,8 +3,9 @@
 
 #include <sstream>
 
+#include "core/script.h"
 #include "display/model.h"
-#include "driver/script.h"
+#include "driver/commands.h"
 #include "support/test_support.h"
 
 namespace {
@@ -88,7 +89,7 @@ TEST(Colors, SetGlobalColorSetsBothSchemesAsGiven) {
     Disp->ColorStale = false;
     Disp->Stale = false;
     std::istringstream script("SetGlobal Color PosCol 0.1 0.2 0.3 0.4 0.5 0.6 remark\n# end\n");
-    std::string out = CaptureOut([&] { TheScript->ReadCommand(script); });
+    std::string out = CaptureOut([&] { ReadCommand(*TheScript, script); });
     EXPECT_EQ(out,
               "S;Set Color scheme #0: Set Color scheme #1: Set Color PosCol[scheme 0] = (0.1, 0.2, 0.3)\n"
               "  , Scheme 1 = (0.4, 0.5, 0.6)\n");

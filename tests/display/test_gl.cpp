@@ -7,10 +7,10 @@
 #include <sstream>
 #include <vector>
 
+#include "core/script.h"
 #include "display/gl_buffers.h"
 #include "display/model.h"
 #include "display/shaders.h"
-#include "driver/script.h"
 #include "support/test_support.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <cmath>
 #include <string>
 
+#include "core/script.h"
 #include "display/axis_vertices.h"
 #include "display/model.h"
-#include "driver/script.h"
 #include "engine/agm.h"
 #include "support/test_support.h"
 

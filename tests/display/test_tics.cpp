@@ -6,9 +6,9 @@
 #include <cmath>
 #include <vector>
 
+#include "core/script.h"
 #include "display/axis_vertices.h"
 #include "display/model.h"
-#include "driver/script.h"
 #include "engine/agm.h"
 #include "support/test_support.h"
 

@@ -14,9 +14,9 @@
 #include <sstream>
 #include <thread>
 
+#include "core/script.h"
 #include "display/model.h"
 #include "driver/keys.h"
-#include "driver/script.h"
 #include "support/test_support.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "driver/script.h"
+#include "core/script.h"
 #include "engine/agm.h"
 #include "support/test_support.h"
 

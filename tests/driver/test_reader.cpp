@@ -5,8 +5,8 @@
 
 #include <sstream>
 
-#include "driver/fatal.h"
-#include "driver/script.h"
+#include "core/fatal.h"
+#include "core/script.h"
 #include "support/test_support.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "driver/text_stream.h"
+#include "core/text_stream.h"
 #include "support/test_support.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/script.h"
 #include "display/model.h"
 #include "driver/keys.h"
-#include "driver/script.h"
 #include "engine/agm.h"
 #include "engine/string_model.h"
 #include "support/test_support.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <regex>
 
-#include "driver/script.h"
+#include "core/script.h"
 #include "support/test_support.h"
 #include "test_engine_data.h"
 

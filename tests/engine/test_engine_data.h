@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/script.h"
 #include "display/model.h"
-#include "driver/script.h"
 #include "engine/agm.h"
 #include "support/test_support.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/script.h"
 #include "display/model.h"
-#include "driver/script.h"
 #include "engine/agm.h"
 #include "engine/string_model.h"
 #include "support/test_support.h"

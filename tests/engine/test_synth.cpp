@@ -4,8 +4,8 @@
 #include <sstream>
 #include <string>
 
+#include "core/script.h"
 #include "display/model.h"
-#include "driver/script.h"
 #include "engine/agm.h"
 #include "support/test_support.h"
 

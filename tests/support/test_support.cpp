@@ -14,9 +14,9 @@
 #include <sstream>
 #include <thread>
 
+#include "core/script.h"
 #include "display/model.h"
 #include "driver/loops.h"
-#include "driver/script.h"
 #include "engine/agm.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "driver/script.h"
+#include "core/script.h"
 
 Script* TheScript = new Script;
 

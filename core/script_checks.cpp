@@ -2,8 +2,8 @@
 #include <iostream>
 #include <string>
 
-#include "driver/fatal.h"
-#include "driver/script.h"
+#include "core/fatal.h"
+#include "core/script.h"
 
 void Script::CheckScript(const std::string& word, const std::string& keyword) {
     if (word.compare(0, keyword.size(), keyword) == 0 && word.size() >= keyword.size()) return;

@@ -2,8 +2,8 @@
 #include <cmath>
 #include <iostream>
 
-#include "driver/fatal.h"
-#include "driver/script.h"
+#include "core/fatal.h"
+#include "core/script.h"
 
 void Script::CompareResult(float a, float b, float tolerance, const std::string& label) {
     float m = std::fabs(a) > std::fabs(b) ? std::fabs(a) : std::fabs(b);

@@ -1,12 +1,13 @@
 #pragma once
 // The Script object: run identity, the script stream, run-wide settings and
-// run-control flags, and the reader operations every reader of script text
-// (and of data files) uses.
+// run-control flags, and the checks every reader of script text (and of data
+// files) uses. Every subsystem reads it, so it lives beneath them all; the
+// command dispatcher that runs a script is the driver's (driver/commands.h).
 #include <cstdint>
 #include <istream>
 #include <string>
 
-#include "driver/text_stream.h"
+#include "core/text_stream.h"
 
 class StringModel;
 struct Curv;
@@ -30,7 +31,7 @@ public:
     bool BreakLoop = false;      // Escape ends the running loop and any stepping wait
     bool Verbose = false;        // extra console output everywhere
 
-    // Reader operations; every failure is a fatal stop.
+    // Reader operations (core/script_checks.cpp); every failure is a fatal stop.
     void CheckScript(const std::string& word, const std::string& keyword);
     void CheckCount(int32_t count, const std::string& name);
     void CheckRead(const std::string& text, std::istream& is);
@@ -38,20 +39,13 @@ public:
     void ReadBool(bool& flag, std::istream& is);
     void SkipComment(std::istream& is);
 
-    // Reads and carries out one command; false only for "Quit" without a display.
-    bool ReadCommand(std::istream& is);
-
     // Puts the run-wide settings and run-control flags back to their start
     // values (the tests and the fuzz harness run many scripts in one process).
     void ResetSettings();
 
-    // Relative-error self-check of a computed value.
+    // Relative-error self-check of a computed value (core/compare.cpp).
     void CompareResult(float a, float b, float tolerance, const std::string& label);
 };
 
 // The program-wide Script object, made during static initialisation.
 extern Script* TheScript;
-
-// Start-up: locates the script, derives runID, makes the AGM object and runs
-// the script until "Quit". Returns the exit status.
-int RunProgram(int argc, char** argv);

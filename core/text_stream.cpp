@@ -1,4 +1,4 @@
-#include "driver/text_stream.h"
+#include "core/text_stream.h"
 
 #include <cstring>
 
