@@ -7,9 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "core/fatal.h"
 #include "core/script.h"
-#include "display/model.h"
 #include "engine/agm.h"
 #include "engine/string_model.h"
 
@@ -30,15 +28,13 @@ std::string Utf8(const std::string& latin1) {
     return out;
 }
 
-// The plaquettes are computed lazily by the frame's refresh; these flags say
-// that the arrays no longer match the data and settings.
+}  // namespace
+
 bool PlaquettesStale(const AGM& a) {
     const ::StringModel* m = TheScript->StringModel;
-    return a.PreisNet_Info->DataStale || a.FORCNet_Info->DataStale || a.DriftStale ||
+    return !a.PreisNet_Info || a.PreisNet_Info->DataStale || a.FORCNet_Info->DataStale || a.DriftStale ||
            (m && m->ModelStale);
 }
-
-}  // namespace
 
 uint32_t WriteDensityRows(const AGM& a, std::ostream& out) {
     const int us = a.UnitSystem == 1 ? 1 : 0;
@@ -63,27 +59,8 @@ uint32_t WriteDensityRows(const AGM& a, std::ostream& out) {
     return rows;
 }
 
-void WriteDensityFile() {
-    AGM& a = *TheAGM;
-    Script& s = *TheScript;
-    if (!a.PreisNet_Info)
-        FatalStop("writeDensity needs a plot of the density: give \"OpenGL Setup\", a Window block and a "
-                  "Plot line for a Preis_Type plot (or the Dens option of an HM_Type plot) first");
-    if (PlaquettesStale(a)) {
-        if (!Disp || Disp->Windows.empty())
-            FatalStop("writeDensity needs a window to compute the density in: give a Window block first");
-        // One frame brings the plaquettes up to date, without waiting for a key.
-        const bool stepping = s.Stepping;
-        s.Stepping = false;
-        Disp->Stale = true;
-        Disp->DisplayAll();
-        s.Stepping = stepping;
-        if (PlaquettesStale(a))
-            FatalStop("writeDensity: there is no density yet; read or make FORC data first "
-                      "(AGM_Read, Synthesize or StringModel)");
-    }
-
-    const std::string name = s.runID + "_dens.csv";
+void WriteDensityFile(const AGM& a) {
+    const std::string name = TheScript->runID + "_dens.csv";
     std::ofstream out(name);
     if (!out.is_open()) {
         std::cout << "Couldn't write density file " << name << std::endl;

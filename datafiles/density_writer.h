@@ -11,6 +11,10 @@ class AGM;
 // and its density. Returns the number of rows written.
 uint32_t WriteDensityRows(const AGM& a, std::ostream& out);
 
-// The script command "writeDensity": brings the plaquettes up to date (one
-// frame is drawn when they are stale) and writes them to runID + "_dens.csv".
-void WriteDensityFile();
+// The plaquettes are computed lazily; true when they no longer match the
+// data and the settings, so they must be brought up to date before writing.
+bool PlaquettesStale(const AGM& a);
+
+// Writes the plaquettes as they are to runID + "_dens.csv" and reports it;
+// the command "writeDensity" brings them up to date first.
+void WriteDensityFile(const AGM& a);

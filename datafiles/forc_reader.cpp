@@ -19,8 +19,8 @@
 #include "core/script.h"
 #include "datafiles/fast_number.h"
 #include "datafiles/reader_support.h"
-#include "display/model.h"
 #include "engine/agm.h"
+#include "engine/analysis.h"
 
 namespace {
 const char* const EndLine = "MicroMag 2900/3900 Data File ends";
@@ -318,5 +318,5 @@ void AGM::ReadAGMData() {
     FORCNet_Info->NBytes = static_cast<int32_t>(4 * iPoint);
     FORCNet_Info->Resized = 1;
     // After NForc is the count read: the cursor goes on a FORC that exists.
-    if (Disp) Disp->ResetCursor();
+    TheAnalysis->ResetCursor(*this);
 }

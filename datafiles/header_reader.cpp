@@ -16,8 +16,8 @@
 #include "core/fatal.h"
 #include "core/script.h"
 #include "datafiles/reader_support.h"
-#include "display/model.h"
 #include "engine/agm.h"
+#include "engine/analysis.h"
 
 // ---------------------------------------------------------------------------
 // [1] header values and the bounded growth of the point arrays
@@ -341,7 +341,7 @@ static void CompleteHeader(AGM& a) {
     GrowPointArrays(a, a.NData);
     s.Min_dH = 0.05f * a.HNcr;
     a.FORCNet_Info->DataStale = 1;
-    if (Disp) Disp->Stale = true;
+    TheAnalysis->Stale = true;
     std::cout << "Done reading AGM file headers" << std::endl;
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/script.h"
-#include "display/model.h"
 #include "engine/agm.h"
+#include "engine/analysis.h"
 
 namespace {
 
@@ -21,12 +21,13 @@ uint16_t WritableForcs(const AGM& a) { return a.iStart ? a.NForc : 0; }
 // points themselves, so a headless run still writes a meaningful header.
 Ranges PlotRanges(const AGM& a) {
     Ranges r;
-    if (Disp && Disp->Vbls[V_H] && Disp->Vbls[V_M] && Disp->Vbls[V_Hc]) {
-        r.Hmin = Disp->V(V_H).Min;
-        r.Hmax = Disp->V(V_H).Max;
-        r.Mmin = Disp->V(V_M).Min;
-        r.Mmax = Disp->V(V_M).Max;
-        r.Hcmax = Disp->V(V_Hc).Max;
+    const Analysis& an = *TheAnalysis;
+    if (an.ShownByDisplay()) {
+        r.Hmin = an.V(V_H).Min;
+        r.Hmax = an.V(V_H).Max;
+        r.Mmin = an.V(V_M).Min;
+        r.Mmax = an.V(V_M).Max;
+        r.Hcmax = an.V(V_Hc).Max;
         return r;
     }
     bool any = false;

@@ -1,12 +1,10 @@
-// The cursor: its reset after new data, and the nearest-field search the
-// arrow keys use to move it along a curve.
+// The cursor: the display's side of its reset after new data, and the
+// nearest-field search the arrow keys use to move it along a curve.
 #include <GLFW/glfw3.h>
 
 #include <iostream>
 
-#include "core/script.h"
 #include "display/model.h"
-#include "engine/agm.h"
 
 void Display::ResetCursor() {
     // The first shown Thing of the selected window; when all are hidden
@@ -19,13 +17,6 @@ void Display::ResetCursor() {
             }
         }
     }
-    const AGM& a = *TheAGM;
-    iCursFORC = static_cast<uint16_t>(a.NForc * 0.5);
-    iCursH = iCursFORC;
-    if (a.iStart && iCursFORC < a.NForc)
-        iCursPt = static_cast<uint32_t>((a.iStart[iCursFORC] + a.iStart[iCursFORC + 1]) * 0.5);
-    else
-        iCursPt = 0;
     CursorOn = false;
     if (!Windows.empty()) glfwSetTime(1e6);  // the next frame is drawn without waiting
 }

@@ -1,29 +1,10 @@
-// The display's records without GL: variables, ranges, Things and the Display object.
+// The display's records without GL: ranges, Things and the Display object.
 #include <iostream>
 
 #include "core/script.h"
 #include "display/model.h"
 
 Display* Disp = nullptr;
-
-Vbl::Vbl(const std::string& name) : Name(name) {}
-
-void Vbl::Widen(float v) {
-    if (Limited) return;
-    if (Rectify) v = v < 0 ? -v : v;
-    if (v < Min) Min = v;
-    if (v > Max) Max = v;
-}
-
-void Vbl::StartSearch() {
-    if (Limited) return;
-    Min = 1e30f;
-    Max = -1e30f;
-}
-
-std::ostream& operator<<(std::ostream& os, const Vbl& v) {
-    return os << " [" << v.Min << " < " << v.Name << " < " << v.Max << "] ";
-}
 
 Range::Range(const std::string& name, ::Vbl* vbl) : Vbl(vbl), Name(name) {}
 
@@ -38,7 +19,23 @@ static void SetIdentity(float* m) {
     for (int i = 0; i < 16; ++i) m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
 }
 
-Display::Display() : TicX(new float[4]), TicY(new float[4]) {
+Display::Display()
+    : TicX(new float[4]),
+      TicY(new float[4]),
+      Stale(TheAnalysis->Stale),
+      ScaleStale(TheAnalysis->ScaleStale),
+      CursorStale(TheAnalysis->CursorStale),
+      SatStale(TheAnalysis->SatStale),
+      iCursH(TheAnalysis->iCursH),
+      iCursFORC(TheAnalysis->iCursFORC),
+      iCursPt(TheAnalysis->iCursPt),
+      KeyFactor(TheAnalysis->KeyFactor) {
+    for (int i = 0; i < NVbls; ++i) Vbls[i] = &TheAnalysis->Vbls[i];
+    // Plot ranges exist while a display does: Disp, not this object, says so
+    // (a display is dropped by setting Disp to none).
+    TheAnalysis->Shown = [] { return Disp != nullptr; };
+    // Nothing is drawn or scaled yet, whatever the analysis did before.
+    Stale = ScaleStale = CursorStale = true;
     SetIdentity(Identity);
     // The colour table, in table order; the density colours of the light
     // scheme are the dark ones minus one (see SchemeFromDifference).
@@ -62,8 +59,6 @@ Display::Display() : TicX(new float[4]), TicY(new float[4]) {
 
 void Display::MakeVariables() {
     SetIdentity(Identity);
-    static const char* const vnames[NVbls] = {"H", "HR", "M", "Hc", "Mr", "MrH", "MrH2", "Dens"};
-    for (int i = 0; i < NVbls; ++i) Vbls[i] = new Vbl(vnames[i]);
     // Made in this order, so RangeList holds them so; "Hb" shares the variable H.
     struct { RangeId id; const char* name; VblId vbl; } const rs[NRanges] = {
         {R_H, "H", V_H},     {R_HR, "HR", V_HR},   {R_M, "M", V_M},

@@ -1,35 +1,18 @@
 #pragma once
-// The display's data model: variables, ranges, axes, plots (Things), curves,
-// windows and the Display object. No GL or GLFW header is included here, so
-// the engine, the readers and the tests use these records without a context.
-// GL object names are plain unsigned ints (GLuint is unsigned int).
+// The display's data model: ranges, axes, plots (Things), curves, windows and
+// the Display object, over the variables of the analysis (engine/analysis.h).
+// No GL or GLFW header is included here, so the model is made, read and
+// tested without a context. GL object names are plain unsigned ints (GLuint
+// is unsigned int); 0 means not made yet.
 #include <cstdint>
 #include <list>
 #include <memory>
 #include <string>
 
+#include "engine/analysis.h"
 #include "engine/netinfo.h"
 
 struct GLFWwindow;
-
-// A plotted variable.
-struct Vbl {
-    explicit Vbl(const std::string& name);
-    float Min = 0;          // value limits, set by the analysis or SetRange Limits
-    float Max = 0;
-    float PixPer = 0;       // pixels per unit; 0 = not yet scaled, 1e30 = Min equals Max
-    int32_t Limited = 0;    // the user fixed Min/Max
-    std::string Name;       // "H", "HR", "M", "Hc", "Mr", "MrH", "MrH2" or "Dens"
-    int32_t Rectify = 0;    // drawn as magnitudes, negative parts in the negative colour
-
-    // Lowers Min and raises Max to include v (|v| when Rectify), unless Limited.
-    void Widen(float v);
-    // Min = 1e30, Max = -1e30 before a search, unless Limited.
-    void StartSearch();
-};
-
-// Prints a variable as " [" Min " < " name " < " Max "] ".
-std::ostream& operator<<(std::ostream& os, const Vbl& v);
 
 // A named view on a variable, with the variable's value at the cursor.
 struct Range {
@@ -120,8 +103,7 @@ struct RectProgRec {
     int32_t Rectify = -999, PosColor = -999, NegColor = -999, MVP = -999, z = -999;
 };
 
-// Indices of Display::Vbls and Display::Ranges.
-enum VblId { V_H, V_HR, V_M, V_Hc, V_Mr, V_MrH, V_MrH2, V_Dens, NVbls };
+// Indices of Display::Ranges (Display::Vbls are indexed by VblId).
 enum RangeId { R_H, R_HR, R_M, R_Mr, R_MrH, R_MrH2, R_Hc, R_Hb, R_Dens, NRanges };
 
 // Colour indices.
@@ -168,7 +150,18 @@ public:
     float* TicX;                    // scratch vertices for axes and tics
     float* TicY;
     uint16_t TicCap = 0;            // capacity of TicX/TicY
+    // The analysis state this display shows (engine/analysis.h), under the
+    // names the drawing reads: the variables, the flags the analysis raises,
+    // the cursor on the data and the keyboard factor.
     ::Vbl* Vbls[NVbls] = {};        // H, HR, M, Hc, Mr, MrH, MrH2, Dens
+    bool& Stale;                    // a new frame must be drawn
+    bool& ScaleStale;               // the axes must be scaled anew
+    bool& CursorStale;              // the cursor marks must be made anew
+    bool& SatStale;                 // automatic colour saturation must be recomputed
+    uint32_t& iCursH;               // cursor's HNet node
+    uint16_t& iCursFORC;            // cursor's FORC
+    uint32_t& iCursPt;              // cursor's point; all bits set = none
+    float& KeyFactor;               // keyboard increment factor
     Range* Ranges[NRanges] = {};    // H, HR, M, Mr, MrH, MrH2, Hc, Hb, Dens
     std::list<Range*> RangeList;    // every Range, in order of making
     Axis* MrHAxis = nullptr;        // the dependent axis whose range is "MrH"
@@ -176,10 +169,7 @@ public:
     bool ConsistentScales = true;   // a variable keeps one scale in every plot
     bool AxesPending = false;       // the next Curv drawn also draws its Thing's axes
     double LastFrameTime = 0;       // s, timer value at the start of the last frame
-    bool Stale = true;              // a new frame must be drawn
-    bool SizeStale = true, ScaleStale = true, AxisStale = true, TicStale = true,
-         CursorStale = true, ColorStale = true;
-    bool SatStale = false;          // automatic colour saturation must be recomputed
+    bool SizeStale = true, AxisStale = true, TicStale = true, ColorStale = true;
     bool ShowPlaqEdges = false;     // density plots also outline each plaquette
     float Colors[NColors][2][3] = {};  // colour i in scheme s as red, green, blue
     std::string ColorNames[NColors];
@@ -189,9 +179,6 @@ public:
     std::string ThingTypeNames[4] = {"HM_Type", "Preis_Type", "Graph_Type", "ColorAdjust_Type"};
     Window* SelWin = nullptr;       // the window of the selection
     Thing* SelThing = nullptr;      // the selected Thing
-    uint32_t iCursH = 0;            // cursor's HNet node
-    uint16_t iCursFORC = 0;         // cursor's FORC
-    uint32_t iCursPt = 0xFFFFFFFFu; // cursor's point; all bits set = none
     bool CursorOn = false;          // the cursor is shown
     uint16_t TicValCap = 0;         // capacity of TicVal/TicSize
     float* TicVal = nullptr;        // tic values of the last MakeTics
@@ -199,13 +186,12 @@ public:
     uint16_t NTics = 0;             // tics made by the last MakeTics
     uint16_t TicNumber = 5;         // tics wanted per axis
     float TicLength = 5.0f;         // tic length in pixels
-    float KeyFactor = 1.0f;         // keyboard increment factor
     float KeySensitivity = 2.0f;    // keyboard sensitivity factor
     bool ZoomStale = false;         // a zoom is pending
     float ZoomFactor = 1.0f;        // factor of the next zoom
     std::string CaptureStem;        // non-empty: the next drawn frame writes each window as a PNG
 
-    // --- variables and ranges (display/display.cpp); InitGLFW calls it ---
+    // --- ranges over the variables (display/display.cpp); InitGLFW calls it ---
     void MakeVariables();
     Vbl& V(VblId id) { return *Vbls[id]; }
     Range& R(RangeId id) { return *Ranges[id]; }
@@ -236,6 +222,9 @@ public:
     void Prep(Thing& thing);
     void MakeBox(Thing& thing, float hw, float hh, uint32_t xBuf, uint32_t yBuf);
     void Toggle(Thing& thing);
+    // The first curve of the Thing of that name is no longer drawn; without
+    // such a Thing (or curve) nothing happens.
+    void HideFirstCurv(const std::string& thingName);
     void MakeVertices(const float* x, const float* y, uint32_t n, int kind, uint32_t xBuf,
                       uint32_t yBuf, uint32_t idxBuf, NetInfo* info);
 
@@ -259,8 +248,14 @@ public:
     void DrawCurv(Curv& curv);
     void DrawDec(Curv& curv);
     void DrawAxis(Axis& axis);
-    void ResetCursor();
     void MakeAllCursors();
+
+    // --- the cursor (display/cursor.cpp) ---
+    // The display's side of a cursor the analysis put back on new data
+    // (Analysis::ResetCursor): the first shown Thing of the selected window is
+    // selected, the mark is hidden until a key moves it, and the next frame is
+    // drawn without waiting.
+    void ResetCursor();
 
     // --- pictures of the windows (display/frame.cpp) ---
     // Draws one frame now and writes window n (from 1) to stem + n + ".png".

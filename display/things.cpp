@@ -266,6 +266,15 @@ void Display::Prep(Thing& thing) {
     thing.iAxis.YBuf = GenBuffer();
 }
 
+void Display::HideFirstCurv(const std::string& thingName) {
+    for (Window& w : Windows)
+        for (Thing& t : w.Things)
+            if (t.Name == thingName) {
+                if (!t.Curvs.empty()) t.Curvs.front().Show = false;
+                return;
+            }
+}
+
 void Display::Toggle(Thing& thing) {
     for (Curv& c : thing.Curvs) {
         const std::string& rn = c.dAxis.Rng ? c.dAxis.Rng->Name : std::string();

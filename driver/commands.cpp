@@ -43,6 +43,28 @@ static Display& RequireGL(const std::string& what) {
     FatalStop("|");
 }
 
+// "writeDensity": the plaquettes as they are now. When they are stale, one
+// frame brings them up to date, without waiting for a key.
+static void WriteDensityCommand(Script& s) {
+    AGM& a = *TheAGM;
+    if (!a.PreisNet_Info)
+        FatalStop("writeDensity needs a plot of the density: give \"OpenGL Setup\", a Window block and a "
+                  "Plot line for a Preis_Type plot (or the Dens option of an HM_Type plot) first");
+    if (PlaquettesStale(a)) {
+        if (!Disp || Disp->Windows.empty())
+            FatalStop("writeDensity needs a window to compute the density in: give a Window block first");
+        const bool stepping = s.Stepping;
+        s.Stepping = false;
+        Disp->Stale = true;
+        Disp->DisplayAll();
+        s.Stepping = stepping;
+        if (PlaquettesStale(a))
+            FatalStop("writeDensity: there is no density yet; read or make FORC data first "
+                      "(AGM_Read, Synthesize or StringModel)");
+    }
+    WriteDensityFile(a);
+}
+
 static void AGMReadCommand(Script& s, std::istream& is) {
     std::string name, option;
     uint16_t dropRight = 0;
@@ -64,6 +86,7 @@ static void AGMReadCommand(Script& s, std::istream& is) {
     }
     TheAGM->ReadHeaders();
     TheAGM->ReadAGMData();
+    if (Disp) Disp->ResetCursor();
 }
 
 static void SetCurvCommand(Script& s, std::istream& is) {
@@ -157,6 +180,7 @@ bool ReadCommand(Script& s, std::istream& is) {
                     WaitKey();
                 }
                 TheAGM->AllocateGrid(is);
+                Disp->ResetCursor();
             } else {
                 FatalStop("Unrecognized command" + word);
             }
@@ -287,7 +311,7 @@ bool ReadCommand(Script& s, std::istream& is) {
             is >> word;
             if (word.size() > 5 && word[5] == 'D') {
                 s.CheckScript(word, "writeDensity");
-                WriteDensityFile();
+                WriteDensityCommand(s);
             } else {
                 s.CheckScript(word, "writeAGM");
                 TheAGM->WriteSynAGM();

@@ -154,7 +154,9 @@ void CurveDisplayKey(bool shift) {
     Thing& t = *d.SelThing;
     if (t.Type == 0) {
         if (shift) {
-            TheAGM->StepFORCMode();
+            // The total-moment curve of the plot "MvH" no longer matches the
+            // points of the new mode: hide it.
+            if (TheAGM->StepFORCMode()) d.HideFirstCurv("MvH");
         } else {
             for (Curv& c : t.Curvs) {
                 if (!c.ColorCycle) continue;

@@ -113,7 +113,7 @@ public:
     void DriftCor();
     float InterpMr(uint32_t& hint, float H);
     void CalcRev();
-    void StepFORCMode();
+    bool StepFORCMode();  // false when already at the last mode
     void CalcPlaquettes();
     float MStart(uint16_t f);
 

@@ -10,8 +10,8 @@
 
 #include "core/fatal.h"
 #include "core/script.h"
-#include "display/model.h"
 #include "engine/agm.h"
+#include "engine/analysis.h"
 
 namespace {
 
@@ -84,16 +84,15 @@ void PrepareHNet(AGM& g, bool wantMr, bool wantMrH) {
 }  // namespace
 
 void AGM::CalcRev() {
-    if (!Disp) FatalStop("CalcRev needs the display (OpenGL Setup) to hold the Mr ranges");
     ReallocHNet();
     const bool wantMrH2 = AFlags & AF_MRH2;
     const bool wantMrH = (AFlags & AF_MRH) || wantMrH2;
     const bool wantMr = (AFlags & AF_MR) || wantMrH;
     PrepareHNet(*this, wantMr, wantMrH);
     // From here on an array exists exactly when it is wanted.
-    Vbl& VMr = Disp->V(V_Mr);
-    Vbl& VMrH = Disp->V(V_MrH);
-    Vbl& VMrH2 = Disp->V(V_MrH2);
+    Vbl& VMr = TheAnalysis->V(V_Mr);
+    Vbl& VMrH = TheAnalysis->V(V_MrH);
+    Vbl& VMrH2 = TheAnalysis->V(V_MrH2);
     VMr.StartSearch();
     VMrH.StartSearch();
     VMrH2.StartSearch();
@@ -248,14 +247,14 @@ void AGM::CalcRev() {
     std::cout << "CalcRev got M Ranges:" << VMr << std::endl << VMrH << VMrH2 << std::endl;
 }
 
-void AGM::StepFORCMode() {
+bool AGM::StepFORCMode() {
     ++FORCMode;
     if (FORCMode > 2) {
         FORCMode = 2;
         std::cout << "Already at last mode 2, display reversible M" << std::endl;
-        return;
+        return false;
     }
-    if (Disp) Disp->Stale = true;
+    TheAnalysis->Stale = true;
     std::cout << "Incremented FORCMode to " << FORCMode << std::endl;
 
     const uint32_t nv = HNet_Info->NV;
@@ -285,14 +284,5 @@ void AGM::StepFORCMode() {
         }
         FORCNet_Info->BufStale = 1;
     }
-
-    // The total-moment curve of the plot "MvH" no longer matches: hide it.
-    // Without such a plot there is nothing to hide, which must not end the run.
-    if (!Disp) return;
-    for (Window& w : Disp->Windows)
-        for (Thing& t : w.Things)
-            if (t.Name == "MvH") {
-                if (!t.Curvs.empty()) t.Curvs.front().Show = false;
-                return;
-            }
+    return true;
 }

@@ -6,8 +6,8 @@
 
 #include "core/fatal.h"
 #include "core/script.h"
-#include "display/model.h"
 #include "engine/agm.h"
+#include "engine/analysis.h"
 
 namespace {
 
@@ -32,11 +32,11 @@ struct Extent {
 }  // namespace
 
 void AGM::DriftCor() {
-    if (!Disp) FatalStop("DriftCor needs the display (OpenGL Setup) to hold the data ranges");
-    Vbl& VH = Disp->V(V_H);
-    Vbl& VHR = Disp->V(V_HR);
-    Vbl& VM = Disp->V(V_M);
-    Vbl& VHc = Disp->V(V_Hc);
+    Analysis& an = *TheAnalysis;
+    Vbl& VH = an.V(V_H);
+    Vbl& VHR = an.V(V_HR);
+    Vbl& VM = an.V(V_M);
+    Vbl& VHc = an.V(V_Hc);
     VHc.StartSearch();
     VM.StartSearch();
     VH.StartSearch();
@@ -87,8 +87,8 @@ void AGM::DriftCor() {
         if (SlopeStep == 1e30f) SlopeStep = 0.05f * extM / extH;
     }
 
-    Disp->CursorStale = true;
-    Disp->ScaleStale = true;
+    an.CursorStale = true;
+    an.ScaleStale = true;
     std::cout << "Field ranges:" << VH << VHR << std::endl << VM << std::endl << VHc << std::endl;
 }
 

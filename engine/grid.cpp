@@ -9,8 +9,8 @@
 
 #include "core/fatal.h"
 #include "core/script.h"
-#include "display/model.h"
 #include "engine/agm.h"
+#include "engine/analysis.h"
 
 namespace {
 
@@ -75,10 +75,8 @@ void AGM::AllocateGrid(std::istream& is) {
     TheScript->CheckRead("AllocateGrid", is);
     std::cout << "Starting AllocateGrid(), H goes " << HFrom << " to " << HTo << " by " << HNcr
               << ", HMax=" << HMax << ", HcMax=" << HcMax << std::endl;
-    if (Disp && Disp->Vbls[V_H] && Disp->Vbls[V_Hc]) {
-        Disp->V(V_H).Max = HMax;
-        Disp->V(V_Hc).Max = HcMax;
-    }
+    TheAnalysis->V(V_H).Max = HMax;
+    TheAnalysis->V(V_Hc).Max = HcMax;
 
     const struct { const char* name; float v; } values[] = {
         {"HFrom", HFrom}, {"HTo", HTo}, {"HNcr", HNcr}, {"HMax", HMax}, {"HcMax", HcMax}};
@@ -155,8 +153,6 @@ void AGM::AllocateGrid(std::istream& is) {
     iStart[g.nF] = i;
 
     f.DataStale = 1;
-    if (Disp) {
-        Disp->Stale = true;
-        Disp->ResetCursor();
-    }
+    TheAnalysis->Stale = true;
+    TheAnalysis->ResetCursor(*this);
 }

@@ -3,8 +3,8 @@
 
 #include "core/fatal.h"
 #include "core/script.h"
-#include "display/model.h"
 #include "engine/agm.h"
+#include "engine/analysis.h"
 #include "engine/string_model.h"
 
 // The reversible modes scale their field by the chain's largest up-switching
@@ -58,7 +58,7 @@ void AGM::ModeKey(int i, bool up) {
 }
 
 void AGM::ModeStep(Mode& mode, bool up) {
-    const float factor = Disp ? Disp->KeyFactor : 1.0f;
+    const float factor = TheAnalysis->KeyFactor;
     std::cout << (up ? "In" : "De");
     if (up) mode.Value = mode.Value + factor * mode.Inc;
     else mode.Value = mode.Value - factor * mode.Inc;
@@ -66,7 +66,7 @@ void AGM::ModeStep(Mode& mode, bool up) {
               << mode.Value << std::endl
               << std::endl;
     if (TheScript->StringModel) TheScript->StringModel->ModelStale = 1;
-    if (Disp) Disp->Stale = true;
+    TheAnalysis->Stale = true;
 }
 
 void AGM::ListModes() {

@@ -13,8 +13,8 @@
 
 #include "core/fatal.h"
 #include "core/script.h"
-#include "display/model.h"
 #include "engine/agm.h"
+#include "engine/analysis.h"
 
 float AGM::MStart(uint16_t f) {
     const uint32_t a = iStart[f];
@@ -233,8 +233,7 @@ WalkEnd PlaquetteWalk(AGM& ag, float s, uint32_t& n, DensRange& range) {
 }  // namespace
 
 void AGM::CalcPlaquettes() {
-    if (!Disp) FatalStop("CalcPlaquettes needs the display (OpenGL Setup) to hold the density range");
-    Vbl& VD = Disp->V(V_Dens);
+    Vbl& VD = TheAnalysis->V(V_Dens);
     const bool verbose = TheScript->Verbose;
     uint32_t n = 0;
     bool restarted = false;
@@ -312,5 +311,5 @@ void AGM::CalcPlaquettes() {
     FudgeReport = 0;
     PreisNet_Info->DataStale = 0;
     PreisNet_Info->BufStale = 1;
-    if (!Disp->Stale) FatalStop("Need to set Display stale");
+    if (!TheAnalysis->Stale) FatalStop("Need to set Display stale");
 }

@@ -68,7 +68,10 @@ void AGM::FixStale() {
         if (!d.Stale) FatalStop("Need set Disp.Stale");
         model->CalcFORCs();
         // A new number of cells can leave the cursor outside the new curves.
-        if (d.iCursFORC >= NForc || d.iCursPt >= FORCNet_Info->NV) d.ResetCursor();
+        if (d.iCursFORC >= NForc || d.iCursPt >= FORCNet_Info->NV) {
+            TheAnalysis->ResetCursor(*this);
+            d.ResetCursor();
+        }
         FORCNet_Info->DataStale = 1;
         FORCNet_Info->BufStale = 1;
         d.Stale = true;

@@ -9,8 +9,8 @@
 
 #include "core/fatal.h"
 #include "core/script.h"
-#include "display/model.h"
 #include "engine/agm.h"
+#include "engine/analysis.h"
 
 namespace {
 
@@ -164,7 +164,7 @@ void StringModel::AllocStringModel() {
     a.iStart = new uint32_t[a.NForc + 1];
 
     ModelStale = 1;
-    if (Disp) Disp->Stale = true;
+    TheAnalysis->Stale = true;
 }
 
 void StringModel::ReleaseArrays() {

@@ -5,8 +5,8 @@
 
 #include "core/fatal.h"
 #include "core/script.h"
-#include "display/model.h"
 #include "engine/agm.h"
+#include "engine/analysis.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ void AGM::Synth(std::istream& is) {
             std::cout << "Found ! to end Synth()" << std::endl;
             std::cout << "Done synthesizing FORC curves" << std::endl;
             FORCNet_Info->DataStale = 1;
-            if (Disp) Disp->Stale = true;
+            TheAnalysis->Stale = true;
             return;
         }
         if (c == '/') {

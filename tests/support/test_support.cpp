@@ -198,6 +198,7 @@ void PrepareDeathChild() {
 
 void FreshAGM() {
     TheAGM = new AGM();
+    TheAnalysis->Reset();  // the analysis state belongs to the data set
     if (LoopVbls) {
         (*LoopVbls)[0].Value = &TheAGM->Hc0;
         (*LoopVbls)[1].Value = &TheAGM->Hb0;
@@ -205,6 +206,7 @@ void FreshAGM() {
 }
 
 void FreshHeadlessDisplay() {
+    TheAnalysis->Reset();  // a new display starts from fresh variables and flags
     Disp = new Display();
     Disp->MakeVariables();
 }

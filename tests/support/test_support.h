@@ -55,8 +55,9 @@ void PrepareDeathChild();
         ::testing::ExitedWithCode(1), regex)
 
 // Fresh program-wide objects for in-process tests: a new AGM object, and a
-// Display made without GL (constructor and variables only). The Script
-// object's settings are put back to their start values.
+// Display made without GL (constructor and variables only) over a fresh
+// analysis state. The Script object's settings are put back to their start
+// values.
 void FreshAGM();
 void FreshHeadlessDisplay();
 void ResetScriptSettings();
