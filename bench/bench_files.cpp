@@ -269,7 +269,7 @@ void ChildRefresh(const std::string& file, int reps, Result& out) {
     CountUploads();
 
     out.Put("peak_kib_data", PeakKiB());
-    a.FixStale();
+    d.FixStale();
     out.Put("peak_kib_fix", PeakKiB());
     auto t0 = Clock::now();
     d.DisplayAll();
@@ -284,7 +284,7 @@ void ChildRefresh(const std::string& file, int reps, Result& out) {
         const uint64_t a0 = Allocations, u0 = Uploaded;
         glfwSetTime(1e6);  // a key after a pause: no frame pacing wait
         auto k0 = Clock::now();
-        a.FixStale();
+        d.FixStale();
         auto k1 = Clock::now();
         const uint64_t a1 = Allocations;
         d.DisplayAll();

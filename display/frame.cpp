@@ -69,7 +69,7 @@ void Display::DisplayAll() {
     for (;;) {
         bool drew = false;
         if (Stale) {
-            TheAGM->FixStale();
+            FixStale();
             if (s.Verbose) std::cout << "Start DisplayAll" << std::endl;
             double t = glfwGetTime();  // seconds since the last frame: the timer is reset after each
             LastFrameTime = t;

@@ -12,6 +12,7 @@
 #include "engine/analysis.h"
 #include "engine/netinfo.h"
 
+class AGM;
 struct GLFWwindow;
 
 // A named view on a variable, with the variable's value at the cursor.
@@ -240,6 +241,13 @@ public:
     // --- layout (display/scissor.cpp, display/mvp.cpp) ---
     void SizeThing(Thing& thing, Window& window, float NextX, float NextY);
     void CalcMVP(Curv& curv);
+
+    // --- the refresh before a frame (display/refresh.cpp) ---
+    // Runs the analysis pass, then uploads and brings sizes, scales, cursor,
+    // colours and axes up to date; DisplayAll calls it while Stale is set.
+    void FixStale();
+    // The arrays of the analysis whose BufStale is set, into their GL buffers.
+    void UploadNets(AGM& a);
 
     // --- drawing and frame loop (display/draw.cpp, display/frame.cpp) ---
     void DisplayAll();

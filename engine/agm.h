@@ -19,6 +19,11 @@ struct Mode {
     uint16_t Index = 0;    // NModes when made (one less than its slot)
 };
 
+// What one analysis pass did that whoever shows the results must follow.
+struct AnalysisPass {
+    bool CursorReset = false;  // the cursor was put back on the data (a rebuilt string model)
+};
+
 // AFlags bits: which optional arrays exist.
 enum : uint8_t {
     AF_MR = 1, AF_MRH = 2, AF_MRH2 = 4, AF_TMDATA = 8, AF_HB = 16, AF_HNETM = 32, AF_MRHNET = 64
@@ -123,8 +128,12 @@ public:
     void ModeStep(Mode& mode, bool up);
     void ListModes();
 
-    // --- display buffer refresh (engine/refresh.cpp) ---
-    void FixStale();
+    // --- the analysis pass (engine/analyse.cpp) ---
+    // Recomputes what is stale in a fixed order: the string model's curves,
+    // the corrections, the field grid with the reversible moment (when AFlags
+    // asks for it), the plaquettes and the automatic saturation. No window is
+    // needed; the display's refresh runs it before its uploads.
+    AnalysisPass Analyse();
 
     // --- data-file readers (datafiles/) ---
     void ReadHeaders();

@@ -1,0 +1,63 @@
+// The analysis pass: everything stale is recomputed here, in a fixed order,
+// and nowhere else; commands, keys and readers only change values and raise
+// flags, so several changes cost one recomputation. It needs no window: the
+// display's refresh runs it before its uploads, and a command that needs the
+// results without a display runs it alone.
+#include <iostream>
+
+#include "core/fatal.h"
+#include "core/script.h"
+#include "engine/agm.h"
+#include "engine/analysis.h"
+#include "engine/saturation.h"
+#include "engine/string_model.h"
+
+AnalysisPass AGM::Analyse() {
+    Analysis& an = *TheAnalysis;
+    AnalysisPass pass;
+
+    ::StringModel* model = TheScript->StringModel;
+    if (model && model->ModelStale) {
+        if (!an.Stale) FatalStop("Need set Disp.Stale");
+        model->CalcFORCs();
+        // A new number of cells can leave the cursor outside the new curves.
+        if (an.iCursFORC >= NForc || an.iCursPt >= FORCNet_Info->NV) {
+            an.ResetCursor(*this);
+            pass.CursorReset = true;
+        }
+        FORCNet_Info->DataStale = 1;
+        FORCNet_Info->BufStale = 1;
+        an.Stale = true;
+    }
+
+    const bool haveData = NForc > 0 && iStart && HData;
+    // New raw points (read, synthesized or made by the model) or a changed
+    // correction: every net derived from the corrected points follows.
+    if ((DriftStale || FORCNet_Info->DataStale) && haveData) {
+        DriftCor();
+        FORCNet_Info->BufStale = 1;
+        an.Stale = true;
+        DriftStale = 0;
+        FORCNet_Info->DataStale = 0;
+        if (PreisNet_Info) PreisNet_Info->DataStale = 1;
+        if (HNet_Info) HNet_Info->DataStale = 1;
+    }
+
+    if (HNet_Info && haveData && (AFlags & USEHQ) && HNet_Info->DataStale) {
+        CalcRev();
+        HNet_Info->BufStale = 1;
+        HNet_Info->DataStale = 0;
+    }
+
+    if (PreisNet_Info && haveData && PreisNet_Info->DataStale) CalcPlaquettes();
+
+    if (an.SatStale) {
+        if (PreisNet_Info && PreisNet_Dens && PreisNet_Info->NV > 0)
+            OverSat = AutoSaturation(PreisNet_Dens, PreisNet_Info->NV, MaxDens, FractionSaturated);
+        an.SatStale = false;
+    }
+    // A correction changed while there were no points is applied with the
+    // next points, which are stale by themselves.
+    DriftStale = 0;
+    return pass;
+}

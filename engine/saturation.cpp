@@ -1,0 +1,36 @@
+// The automatic colour saturation: how strongly to over-saturate the density
+// colours so that a chosen fraction of the plot is drawn in full colour.
+#include "engine/saturation.h"
+
+#include <cmath>
+
+// Bin k (1..8) counts plaquettes with MaxDens/2^(k+1) <= |d| < MaxDens/2^k;
+// bin 0 the densest, bin 9 the faintest. The bins count plaquettes (every
+// sixth vertex) while the target is a fraction of the vertices.
+float AutoSaturation(const float* dens, uint32_t nv, float maxDens, float fraction) {
+    uint32_t bins[10] = {};
+    float t = static_cast<float>(static_cast<double>(maxDens) / 512.0);
+    for (uint32_t v = 0; v < nv; v += 6) {
+        float d = std::fabs(dens[v]);
+        float x = t;
+        int k = 9;
+        for (;;) {
+            if (x > d) {
+                ++bins[k];
+                break;
+            }
+            x *= 2;
+            --k;
+            if (k == 0) {
+                ++bins[0];
+                break;
+            }
+        }
+    }
+    // Counted in 32 bits: large measurements have more than 65535 vertices.
+    uint32_t target = static_cast<uint32_t>(std::floor(static_cast<double>(nv) * fraction));
+    uint32_t sum = 0;
+    int k = 0;
+    while (k < 10 && sum < target) sum += bins[k++];
+    return std::ldexp(1.0f, k);
+}
