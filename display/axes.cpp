@@ -15,7 +15,7 @@
 #include "engine/agm.h"
 
 void Display::ConstrainScales(Thing& thing) {
-    if (thing.Type != 1 || !SquareAspectRatio) return;
+    if (thing.Type != Preis_Type || !SquareAspectRatio) return;
     if (!thing.iAxis.Rng || !thing.WinIt) FatalStop("Thing " + thing.Name + " not set up");
     if (thing.Curvs.empty()) return;  // nothing plotted against the axis
     ConstrainAxes(thing, thing.Curvs.front().dAxis);
@@ -24,7 +24,7 @@ void Display::ConstrainScales(Thing& thing) {
 void ConstrainAxes(Thing& T, Axis& D) {
     const float xw = T.WinIt->Wid * T.HalfWid, yh = T.WinIt->Ht * T.HalfHt;
     float A = xw, B = yh;
-    if (T.Flags & 4) std::swap(A, B);  // rotated: the independent axis runs upward
+    if (T.Flags & TF_ROTATE90) std::swap(A, B);  // rotated: the independent axis runs upward
     Axis& I = T.iAxis;
     Vbl& i = *I.Rng->Vbl;
     Vbl& d = *D.Rng->Vbl;

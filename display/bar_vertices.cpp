@@ -1,5 +1,5 @@
 // The pure part of the bar-graph and comb builder (no GL).
-#include "display/vertices.h"
+#include "display/bar_vertices.h"
 
 // Fills x/y scratch with four vertices and idx with six indices per sample.
 // The baseline carries the bar's sign (+-1e-30) so a rectified bar flips and
@@ -8,12 +8,13 @@ uint32_t BuildBarVertices(const float* x, const float* y, uint32_t n, int kind, 
                           uint32_t* idx) {
     uint32_t nv = 0, ni = 0;
     float d = 0;
-    if (kind == 4) d = (x[n + 1] - x[1]) * 0.1f / static_cast<float>(n);
-    uint32_t first = kind == 3 ? 0 : 1;
-    uint32_t last = kind == 3 ? n : n + 1;  // one past
+    if (kind == CK_Comb) d = (x[n + 1] - x[1]) * 0.1f / static_cast<float>(n);
+    const bool bar = kind == CK_Bar;
+    uint32_t first = bar ? 0 : 1;
+    uint32_t last = bar ? n : n + 1;  // one past
     for (uint32_t i = first; i < last; ++i) {
-        float left = kind == 3 ? x[i] : x[i] - d;
-        float right = kind == 3 ? x[i + 1] : x[i] + d;
+        float left = bar ? x[i] : x[i] - d;
+        float right = bar ? x[i + 1] : x[i] + d;
         float v = y[i];
         float base = v < 0 ? -1e-30f : 1e-30f;
         uint32_t b = nv;

@@ -11,7 +11,7 @@ void Display::ResetCursor() {
     // (the Plot lines usually come after the data) the selection stays.
     if (SelWin) {
         for (Thing& t : SelWin->Things) {
-            if (!(t.Flags & 1)) {
+            if (!(t.Flags & TF_HIDDEN)) {
                 SelThing = &t;
                 break;
             }

@@ -50,7 +50,7 @@ void Display::DrawCurv(Curv& curv) {
         AxesPending = false;
     };
     switch (curv.Which) {
-        case 0: {  // FORC lines, one strip per FORC over the shared buffers
+        case CK_FORCs: {  // one line strip per FORC over the shared buffers
             UseRect(*this, curv);
             DrawDec(curv);
             axesIfPending();
@@ -77,7 +77,7 @@ void Display::DrawCurv(Curv& curv) {
             glDisableVertexAttribArray(0);
             break;
         }
-        case 1: {  // density: two triangles per plaquette, coloured by the shader
+        case CK_Density: {  // two triangles per plaquette, coloured by the shader
             glUseProgram(static_cast<GLuint>(PreisProg.Prog));
             glUniformMatrix4fv(PreisProg.MVP, 1, GL_FALSE, curv.MVP);
             CheckGL("glBindVert in DrawCurv Preis p");
@@ -120,7 +120,7 @@ void Display::DrawCurv(Curv& curv) {
             if (T.XtraThing && !T.XtraThing->Curvs.empty()) DrawDec(T.XtraThing->Curvs.front());
             break;
         }
-        case 2: {  // line graph
+        case CK_Line: {
             UseRect(*this, curv);
             DrawDec(curv);
             axesIfPending();
@@ -132,10 +132,10 @@ void Display::DrawCurv(Curv& curv) {
             glDrawArrays(GL_LINE_STRIP, 0, static_cast<GLsizei>(*curv.Count));
             break;
         }
-        case 3:
-        case 4: {  // bar graph and comb
+        case CK_Bar:
+        case CK_Comb: {
             UseRect(*this, curv);
-            glUniform1f(RectProg.z, curv.Which == 3 ? -0.1f : -0.2f);
+            glUniform1f(RectProg.z, curv.Which == CK_Bar ? -0.1f : -0.2f);
             CheckGL("glUnif..4fv for MrH in Draw Bar");
             CheckGL("glBindVert in Draw Bar");
             BindFloatBufferAtt(curv.XBuf, 0);
@@ -156,7 +156,7 @@ void Display::DrawCurv(Curv& curv) {
 
 void Display::DrawThing(::Thing& thing) {
     CheckGL("start DrawThing");
-    if (thing.Flags & 1) return;
+    if (thing.Flags & TF_HIDDEN) return;
     // A Thing that no Plot line prepared has no axes to draw.
     if (!thing.iAxis.Rng || thing.ScisWX == 0) return;
     glScissor(thing.ScisX, thing.ScisY, thing.ScisWX, thing.ScisWY);

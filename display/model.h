@@ -28,7 +28,7 @@ struct Axis {
     float Len = 0;          // extent in pixels
     float pc = 0;           // value at the centre
     float ph = 0;           // half the value span shown
-    uint32_t XBuf = 0, YBuf = 0;  // axis-and-tic vertex buffers
+    uint32_t XBuf = 0, YBuf = 0;  // axis-and-tic vertex buffers; made on first upload
     uint16_t NVert = 2;     // vertices in those buffers
 
     void Scale();
@@ -46,17 +46,38 @@ struct ColorCycle {
 struct Thing;
 struct Window;
 
+// What a curve draws (Curv::Which).
+enum CurvKind : uint32_t {
+    CK_FORCs = 0,    // the FORC lines
+    CK_Density = 1,  // the plaquettes of the density
+    CK_Line = 2,     // a line graph (Mr)
+    CK_Bar = 3,      // a bar graph (MrH)
+    CK_Comb = 4,     // a comb (MrH2)
+};
+
+// A Thing's type: the index of its name in Display::ThingTypeNames.
+enum ThingKind : uint32_t { HM_Type = 0, Preis_Type = 1, Graph_Type = 2, ColorAdjust_Type = 3 };
+
+// Thing::Flags bits.
+enum : uint16_t {
+    TF_HIDDEN = 1,    // not drawn (set until a Plot line prepares the Thing)
+    TF_ROTATE90 = 4,  // turned by +90 degrees
+    TF_BACK90 = 6,    // both bits: turned by -90 degrees
+};
+
 // One curve of a Thing: a dependent quantity against the Thing's independent one.
 struct Curv {
     Curv(uint32_t which, ::Thing* thing, uint32_t xBuf, uint32_t yBuf, uint32_t* count,
          Range* dep, uint16_t colorIdx);
-    uint32_t Which;         // 0 FORC lines, 1 density, 2 line graph, 3 bar graph, 4 comb
+    uint32_t Which;         // a CurvKind
     ::Thing* Thing;
+    // The shared buffers it draws from; 0 until the first upload picks them
+    // (Display::MakeGLObjects), so a curve is made without a GL context.
     uint32_t XBuf, YBuf;    // attributes 0 and 1
     uint32_t ZBuf = 0;      // attribute 1 of density curves (HR, or M)
     uint32_t IdxBuf = 0;    // index buffer (bar graph, comb)
     uint32_t* Count;        // vertices (or indices) to draw
-    uint32_t CursXBuf = 0, CursYBuf = 0;  // the cursor mark
+    uint32_t CursXBuf = 0, CursYBuf = 0;  // the cursor mark; made on first upload
     Axis dAxis;             // dependent axis
     bool Show = true;       // drawn at all
     uint16_t ColorIdx;      // index into Display::Colors
@@ -69,7 +90,7 @@ struct Curv {
 // One plot in a window.
 struct Thing {
     Thing(uint32_t type, const std::string& name, float x, float y, float w, float h);
-    uint32_t Type;          // 0 HM, 1 Preis, 2 Graph, 3 ColorAdjust
+    uint32_t Type;          // a ThingKind
     std::string Name;
     Window* WinIt = nullptr;
     std::list<Curv> Curvs;
@@ -84,7 +105,7 @@ struct Thing {
     float BoxX[4] = {0, 0, 0, 0}, BoxY[4] = {0, 0, 0, 0};  // frame corners, scratch for loading
     uint32_t BoxXBuf = 0, BoxYBuf = 0;    // the frame, inset one pixel
     uint32_t MarqXBuf = 0, MarqYBuf = 0;  // the selection marquee, inset three pixels
-    uint16_t Flags = 1;     // bit 0 hidden; bit 2 rotated +90; bits 1 and 2 rotated -90
+    uint16_t Flags = TF_HIDDEN;  // TF_* bits
 };
 
 struct Window {
@@ -132,6 +153,10 @@ WindowFit FitWindow(const WindowBlock& block, int W, int H);
 
 // The GLFW error callback (display/windows.cpp): reports and lets the program go on.
 void error_callback(int error, const char* description);
+
+// The keyboard handler every window reports its keys to. It is the driver's
+// (driver/keys.h), handed to the Display when the driver makes it.
+using KeyCallbackFn = void (*)(GLFWwindow* window, int key, int scancode, int action, int mods);
 
 class Display {
 public:
@@ -191,6 +216,7 @@ public:
     bool ZoomStale = false;         // a zoom is pending
     float ZoomFactor = 1.0f;        // factor of the next zoom
     std::string CaptureStem;        // non-empty: the next drawn frame writes each window as a PNG
+    KeyCallbackFn KeyCallback = nullptr;  // installed on every window ReadWindow opens
 
     // --- ranges over the variables (display/display.cpp); InitGLFW calls it ---
     void MakeVariables();
@@ -207,6 +233,8 @@ public:
     void ReadWindow(std::istream& is);
     int GLEW_Setup();
     Window& FindWindow(GLFWwindow* handle);
+    // Later GL calls go to this window's context (the zoom key's window).
+    void MakeContextCurrent(Window& w);
     // The part of ReadWindow without GLFW: header and body into w.Things.
     WindowBlock ReadWindowBlock(std::istream& is, Window& w);
 
@@ -216,12 +244,21 @@ public:
 
     // --- things and curves (display/things.cpp, display/vertices.cpp) ---
     uint32_t ThingType(const std::string& name);
+    // The Plot line of a Thing, read from is: Prep reads it into the model,
+    // then the GL programs its curves draw with are built, so their compile
+    // reports stand with the line. The buffers are made with the first upload.
+    void Plot(Thing& thing, std::istream& is);
     Thing& FindThing(const std::string& name);
     Curv& FindCurv(Thing& thing, const std::string& name);
     Range& FindRange(const std::string& name);
     Vbl& FindRangeVbl(const std::string& name);
-    void Prep(Thing& thing);
+    // Reads the rest of a Plot line into the Thing: its curves, their
+    // NetInfos and AFlags, and its options. No GL call.
+    void Prep(Thing& thing, std::istream& is);
     void MakeBox(Thing& thing, float hw, float hh, uint32_t xBuf, uint32_t yBuf);
+    // The GL buffers of every prepared Thing and its curves that are not made
+    // yet (display/gl_objects.cpp); the refresh calls it before the uploads.
+    void MakeGLObjects();
     void Toggle(Thing& thing);
     // The first curve of the Thing of that name is no longer drawn; without
     // such a Thing (or curve) nothing happens.

@@ -60,10 +60,10 @@ void ComputeMVP(const Display& d, const Thing& T, const Axis& I, const Axis& D, 
     SetIdentity(P);
     P[12] = T.CenterX;
     P[13] = T.CenterY;
-    if (T.Flags & 4) {
+    if (T.Flags & TF_ROTATE90) {
         // Rotate90 turns the plot by +90 degrees (x data running upward),
-        // Back90 (bits 1 and 2) by -90 degrees.
-        const float s = (T.Flags & 2) ? 1.0f : -1.0f;
+        // Back90 (both bits) by -90 degrees.
+        const float s = (T.Flags & TF_BACK90) == TF_BACK90 ? 1.0f : -1.0f;
         P[0] = P[5] = 0;
         P[4] = s * T.HalfWid;
         P[1] = -s * T.HalfHt;

@@ -38,11 +38,11 @@ void Display::UploadNets(AGM& a) {
             if (verbose) std::cout << "In FixStale, loadedHNet_MrBuf with " << h.NBytes << " bytes";
         }
         if ((a.AFlags & AF_MRH2) && a.MrH2Net_Info && h.NV >= 3) {
-            MakeVertices(a.HQ, a.MrH2, h.NV - 2, 4, MrH2Net_XBuf, MrH2Net_YBuf, MrH2Net_IdxBuf, a.MrH2Net_Info);
+            MakeVertices(a.HQ, a.MrH2, h.NV - 2, CK_Comb, MrH2Net_XBuf, MrH2Net_YBuf, MrH2Net_IdxBuf, a.MrH2Net_Info);
             if (verbose) std::cout << "MadeVertices, MrH2Net_Info->NV=" << a.MrH2Net_Info->NV;
         }
         if ((a.AFlags & AF_MRHNET) && a.MrHNet_Info && h.NV >= 2)
-            MakeVertices(a.HQ, a.MrH, h.NV - 1, 3, MrHNet_XBuf, MrHNet_YBuf, MrHNet_IdxBuf, a.MrHNet_Info);
+            MakeVertices(a.HQ, a.MrH, h.NV - 1, CK_Bar, MrHNet_XBuf, MrHNet_YBuf, MrHNet_IdxBuf, a.MrHNet_Info);
         h.Resized = 0;
         // Cleared here so that unchanged nets are not rebuilt on every refresh.
         h.BufStale = 0;
@@ -79,6 +79,7 @@ void Display::FixStale() {
     }
 
     if (a.Analyse().CursorReset) ResetCursor();
+    MakeGLObjects();
     UploadNets(a);
 
     if (ScaleStale) {
@@ -133,7 +134,7 @@ void Display::FixStale() {
 
     for (Window& w : Windows)
         for (Thing& t : w.Things) {
-            if (!Refreshed(t) || (t.Flags & 1)) continue;
+            if (!Refreshed(t) || (t.Flags & TF_HIDDEN)) continue;
             AxesPending = true;
             for (Curv& c : t.Curvs)
                 if (c.Show) MakeAxes(c);

@@ -3,7 +3,6 @@
 
 #include "core/fatal.h"
 #include "core/script.h"
-#include "display/gl_buffers.h"
 #include "display/model.h"
 #include "engine/agm.h"
 
@@ -51,26 +50,6 @@ Curv::Curv(uint32_t which, ::Thing* thing, uint32_t xBuf, uint32_t yBuf, uint32_
                   << "Construct Curv in Thing " << thing->Name << ", Which=" << which
                   << ", Vbl =" << dep->Name << std::endl;
     SetIdentity(MVP);
-    dAxis.XBuf = GenBuffer();
-    dAxis.YBuf = GenBuffer();
-    CursXBuf = GenBuffer();
-    CursYBuf = GenBuffer();
-}
-
-void Display::MakeBox(Thing& thing, float hw, float hh, uint32_t xBuf, uint32_t yBuf) {
-    const float cx = thing.CenterX, cy = thing.CenterY;
-    const float x[4] = {cx - hw, cx + hw, cx + hw, cx - hw};
-    const float y[4] = {cy - hh, cy - hh, cy + hh, cy + hh};
-    for (int i = 0; i < 4; ++i) {
-        thing.BoxX[i] = x[i];
-        thing.BoxY[i] = y[i];
-    }
-    LoadBuffer0(xBuf, 16, thing.BoxX);
-    LoadBuffer0(yBuf, 16, thing.BoxY);
-}
-
-static void Gen(uint32_t& buf) {
-    if (!buf) buf = GenBuffer();
 }
 
 static NetInfo* Made(NetInfo*& info) {
@@ -94,27 +73,64 @@ static void SkipPlotLine(std::istream& is) {
         if (token[0] == '!') ++bangs;
 }
 
-void Display::Prep(Thing& thing) {
-    std::istream& is = TheScript->ScriptFile;
+// The curve of the dependent range r, by the Thing's type, with the nets it
+// needs made and its arrays asked for in AFlags. Its buffers come later.
+static Curv& MakeCurv(Display& d, AGM& a, Thing& thing, Range& r) {
+    const bool verbose = TheScript->Verbose;
+    switch (thing.Type) {
+        case HM_Type: {
+            Curv& c = thing.Curvs.emplace_back(CK_FORCs, &thing, 0, 0, &a.FORCNet_Info->NV, &r, FORCCol);
+            if (verbose) {
+                std::cout << "Creating HM curve using MrColor=";
+                PrintColor(d.Colors[FORCCol][0]);
+                std::cout << ", print scheme=";
+                PrintColor(d.Colors[FORCCol][1]);
+                std::cout << std::endl;
+            }
+            return c;
+        }
+        case Preis_Type:
+            if (&r == d.Ranges[R_Hb]) a.AFlags |= AF_HB;
+            if (verbose)
+                std::cout << "Using " << thing.iAxis.Rng->Name << " as iAxis of Preis-type Thing " << thing.Name
+                          << std::endl;
+            Made(a.TempNet_Info);
+            Made(a.PreisNet_Info);
+            return thing.Curvs.emplace_back(CK_Density, &thing, 0, 0, &a.PreisNet_Info->NV, &r, PosCol);
+        case Graph_Type: {
+            Made(a.TempNet_Info);
+            if (r.Name == "Mr") {
+                a.AFlags |= AF_MR | AF_MRH;
+                return thing.Curvs.emplace_back(CK_Line, &thing, 0, 0, &a.HNet_Info->NV, d.Ranges[R_Mr], MrCol);
+            }
+            if (r.Name != "MrH" && r.Name != "MrH2")
+                FatalStop("Unrecognized variable name:" + r.Name + "-- Mr,MRH,MrH2 allowed");
+            const bool bar = r.Name == "MrH";
+            // The reversible slope needs Mr as well (integrated from it).
+            a.AFlags |= bar ? (AF_MR | AF_MRH | AF_MRHNET) : (AF_MR | AF_MRH | AF_MRH2);
+            GiveIndex(a.TempNet_Info);
+            NetInfo* net = Made(bar ? a.MrHNet_Info : a.MrH2Net_Info);
+            GiveIndex(net);
+            return thing.Curvs.emplace_back(bar ? CK_Bar : CK_Comb, &thing, 0, 0, &net->Index->NI,
+                                            d.Ranges[bar ? R_MrH : R_MrH2], bar ? MrHPosCol : MrH2PosCol);
+        }
+        default:
+            FatalStop("Unrecognized Thing type");
+    }
+}
+
+void Display::Prep(Thing& thing, std::istream& is) {
     Script& s = *TheScript;
     AGM& a = *TheAGM;
     if (s.Verbose) std::cout << std::endl << "Start Prep for thing " << thing.Name << " at " << &thing;
-    CheckGL("top Prep");
-    if (a.AGMode == 0 && thing.Type != 0) {
+    if (a.AGMode == 0 && thing.Type != HM_Type) {
         thing.ScisWX = 0;
         std::cout << "Will not display Thing " << thing.Name << " in hysteresis mode" << std::endl;
         SkipPlotLine(is);
         return;
     }
     if (!thing.WinIt) FatalStop("Thing " + thing.Name + " has no window");
-    const float p = thing.WinIt->PixY;
-    Gen(thing.BoxXBuf);
-    Gen(thing.BoxYBuf);
-    MakeBox(thing, thing.HalfWid - p, thing.HalfHt - p, thing.BoxXBuf, thing.BoxYBuf);
-    Gen(thing.MarqXBuf);
-    Gen(thing.MarqYBuf);
-    MakeBox(thing, thing.HalfWid - 3 * p, thing.HalfHt - 3 * p, thing.MarqXBuf, thing.MarqYBuf);
-    thing.Flags &= static_cast<uint16_t>(~1u);
+    thing.Flags &= static_cast<uint16_t>(~TF_HIDDEN);
 
     std::string token;
     is >> token;
@@ -127,79 +143,15 @@ void Display::Prep(Thing& thing) {
         if (token[0] == '!') break;
         Range& r = FindRange(token);
         if (s.Verbose) std::cout << "Read dep vbl " << r.Name << std::endl;
-        Curv* made = nullptr;
-        std::size_t before = thing.Curvs.size();
-        switch (thing.Type) {
-            case 0: {
-                Gen(FORCNet_HBuf);
-                Gen(FORCNet_MBuf);
-                made = &thing.Curvs.emplace_back(0, &thing, FORCNet_HBuf, FORCNet_MBuf,
-                                                 &a.FORCNet_Info->NV, &r, FORCCol);
-                if (s.Verbose) {
-                    std::cout << "Creating HM curve using MrColor=";
-                    PrintColor(Colors[FORCCol][0]);
-                    std::cout << ", print scheme=";
-                    PrintColor(Colors[FORCCol][1]);
-                    std::cout << std::endl;
-                }
-                break;
-            }
-            case 1: {
-                if (&r == Ranges[R_Hb]) a.AFlags |= AF_HB;
-                if (s.Verbose)
-                    std::cout << "Using " << thing.iAxis.Rng->Name << " as iAxis of Preis-type Thing "
-                              << thing.Name << std::endl;
-                Made(a.TempNet_Info);
-                Made(a.PreisNet_Info);
-                Gen(PreisNet_HIBuf);
-                Gen(PreisNet_DensBuf);
-                made = &thing.Curvs.emplace_back(1, &thing, PreisNet_HIBuf, PreisNet_DensBuf,
-                                                 &a.PreisNet_Info->NV, &r, PosCol);
-                Gen(PreisNet_HRBuf);
-                made->ZBuf = PreisNet_HRBuf;
-                MakePreisProg();
-                break;
-            }
-            case 2: {
-                Made(a.TempNet_Info);
-                if (r.Name == "Mr") {
-                    a.AFlags |= AF_MR | AF_MRH;
-                    Gen(HNet_MrBuf);
-                    Gen(HNet_HQBuf);
-                    made = &thing.Curvs.emplace_back(2, &thing, HNet_HQBuf, HNet_MrBuf, &a.HNet_Info->NV,
-                                                     Ranges[R_Mr], MrCol);
-                } else if (r.Name == "MrH" || r.Name == "MrH2") {
-                    bool bar = r.Name == "MrH";
-                    // The reversible slope needs Mr as well (integrated from it).
-                    a.AFlags |= bar ? (AF_MR | AF_MRH | AF_MRHNET) : (AF_MR | AF_MRH | AF_MRH2);
-                    uint32_t& xb = bar ? MrHNet_XBuf : MrH2Net_XBuf;
-                    uint32_t& yb = bar ? MrHNet_YBuf : MrH2Net_YBuf;
-                    uint32_t& ib = bar ? MrHNet_IdxBuf : MrH2Net_IdxBuf;
-                    Gen(xb);
-                    Gen(yb);
-                    Gen(ib);
-                    GiveIndex(a.TempNet_Info);
-                    NetInfo* net = Made(bar ? a.MrHNet_Info : a.MrH2Net_Info);
-                    GiveIndex(net);
-                    made = &thing.Curvs.emplace_back(bar ? 3 : 4, &thing, xb, yb, &net->Index->NI,
-                                                     Ranges[bar ? R_MrH : R_MrH2],
-                                                     bar ? MrHPosCol : MrH2PosCol);
-                    made->IdxBuf = ib;
-                } else {
-                    FatalStop("Unrecognized variable name:" + r.Name + "-- Mr,MRH,MrH2 allowed");
-                }
-                break;
-            }
-            default:
-                FatalStop("Unrecognized Thing type");
-        }
+        const std::size_t before = thing.Curvs.size();
+        Curv& made = MakeCurv(*this, a, thing, r);
         is >> token;
         if (!is) FatalStop("Plot line of Thing " + thing.Name + " ends before its display toggle");
         if (token[0] == 'D') {
             s.CheckScript(token, "Dis");
         } else if (token[0] == 'N') {
             s.CheckScript(token, "NoD");
-            made->Show = false;
+            made.Show = false;
         } else {
             FatalStop("unrecognized display toggle:" + token);
         }
@@ -216,37 +168,30 @@ void Display::Prep(Thing& thing) {
         switch (token[0]) {
             case 'B':
                 s.CheckScript(token, "Back90");
-                thing.Flags |= 6;
+                thing.Flags |= TF_BACK90;
                 break;
             case 'R':
                 s.CheckScript(token, "Rotate90");
-                thing.Flags |= 4;
+                thing.Flags |= TF_ROTATE90;
                 break;
             case 'M':
                 s.CheckScript(token, "Major");
                 a.AFlags |= AF_HNETM;
-                HNet_MBuf = GenBuffer();
-                HNet_HQBuf = GenBuffer();
                 break;
             case 'D': {
                 s.CheckScript(token, "Dens");
-                if (thing.Type != 0) FatalStop("Can't put Density unless FORC window");
+                if (thing.Type != HM_Type) FatalStop("Can't put Density unless FORC window");
                 Made(a.PreisNet_Info);
                 Made(a.TempNet_Info);
-                Gen(PreisNet_HIBuf);
-                Gen(PreisNet_DensBuf);
-                Curv& c = thing.Curvs.emplace_back(1, &thing, PreisNet_HIBuf, PreisNet_DensBuf,
-                                                   &a.PreisNet_Info->NV, Ranges[R_M], MrCol);
-                Gen(PreisNet_MBuf);
-                c.ZBuf = PreisNet_MBuf;
+                Curv& c = thing.Curvs.emplace_back(CK_Density, &thing, 0, 0, &a.PreisNet_Info->NV, Ranges[R_M],
+                                                   MrCol);
                 a.AFlags |= AF_TMDATA;
                 if (!thing.SelCurv) thing.SelCurv = &c;
-                MakePreisProg();
                 break;
             }
             case 'X': {
                 s.CheckScript(token, "XtraAxes");
-                if (thing.Type != 1) FatalStop("Can't have Xtra axes except in Preis type window");
+                if (thing.Type != Preis_Type) FatalStop("Can't have Xtra axes except in Preis type window");
                 std::string name;
                 is >> name;
                 thing.XtraThing = &FindThing(name);
@@ -254,7 +199,7 @@ void Display::Prep(Thing& thing) {
             }
             case 'C':
                 s.CheckScript(token, "ColorMarquee");
-                if (thing.Type != 0) FatalStop("Can't have ColorMarquee except in FORC (HM_Type) window");
+                if (thing.Type != HM_Type) FatalStop("Can't have ColorMarquee except in FORC (HM_Type) window");
                 if (!thing.Curvs.empty()) thing.Curvs.front().ColorCycle.reset(new ::ColorCycle);
                 FatalStop("need debug this-- NewCurv deleted?");
             default:
@@ -262,8 +207,6 @@ void Display::Prep(Thing& thing) {
         }
     }
     if (s.Verbose) std::cout << "Created iAxisData* arrays" << std::endl;
-    thing.iAxis.XBuf = GenBuffer();
-    thing.iAxis.YBuf = GenBuffer();
 }
 
 void Display::HideFirstCurv(const std::string& thingName) {
@@ -280,11 +223,11 @@ void Display::Toggle(Thing& thing) {
         const std::string& rn = c.dAxis.Rng ? c.dAxis.Rng->Name : std::string();
         std::cout << "Toggle something in Thing " << thing.Name << ", curve w/dVbl " << rn << std::endl;
         switch (c.Which) {
-            case 0:
+            case CK_FORCs:
                 TheAGM->SatDens = -1 - TheAGM->SatDens;
                 std::cout << "Actually, can't turn on Density on the fly yet" << std::endl;
                 break;
-            case 1:
+            case CK_Density:
                 if (thing.MatchThing) {
                     thing.MatchThing = nullptr;
                     std::cout << "Turning off color matching";
@@ -292,9 +235,9 @@ void Display::Toggle(Thing& thing) {
                     std::cout << "Sorry, can't turn color matching back on" << std::endl;
                 }
                 break;
-            case 2:
-            case 3:
-            case 4: {
+            case CK_Line:
+            case CK_Bar:
+            case CK_Comb: {
                 ::Vbl& v = *c.dAxis.Rng->Vbl;
                 v.Rectify = 1 - v.Rectify;
                 TheAGM->HNet_Info->DataStale = 1;

@@ -4,9 +4,9 @@
 
 #include "core/fatal.h"
 #include "core/script.h"
+#include "display/bar_vertices.h"
 #include "display/gl_buffers.h"
 #include "display/model.h"
-#include "display/vertices.h"
 #include "engine/agm.h"
 
 void Display::MakeVertices(const float* x, const float* y, uint32_t n, int kind, uint32_t xBuf,
@@ -17,10 +17,10 @@ void Display::MakeVertices(const float* x, const float* y, uint32_t n, int kind,
     NetInfo& t = *a.TempNet_Info;
     if (!t.Index) t.Index = new IndexInfo;
     if (!info->Index) info->Index = new IndexInfo;
-    if (kind != 3 && kind != 4) FatalStop("MakeVertices just bar & comb");
+    if (kind != CK_Bar && kind != CK_Comb) FatalStop("MakeVertices just bar & comb");
     t.NVNeed = 4 * n;
     t.Index->NINeed = 6 * n;
-    if (kind == 4) {
+    if (kind == CK_Comb) {
         if (n == 0) FatalStop("Too few data (<3) for comb case to get 2nd derivative");
         if (verbose) std::cout << "Making comb with ~NV_est=" << t.NVNeed << " vertices" << std::endl;
     } else if (verbose) {

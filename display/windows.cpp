@@ -14,7 +14,6 @@
 #include "core/script.h"
 #include "display/gl_buffers.h"
 #include "display/model.h"
-#include "driver/keys.h"
 
 void error_callback(int, const char* description) {
     std::cerr << "error_callback: " << description << std::endl;
@@ -198,7 +197,7 @@ void Display::ReadWindow(std::istream& is) {
 
     if (fit.Place) glfwSetWindowPos(w.Handle, fit.PosX, fit.PosY);
     glfwSetInputMode(w.Handle, GLFW_STICKY_KEYS, GLFW_TRUE);
-    glfwSetKeyCallback(w.Handle, KeyHandler);
+    glfwSetKeyCallback(w.Handle, KeyCallback);
     // The close button ends the run as "Quit" does with a display open, rather
     // than leaving a window that no longer answers.
     glfwSetWindowCloseCallback(w.Handle, [](GLFWwindow*) { ExitProgram(1); });
@@ -246,6 +245,8 @@ int Display::GLEW_Setup() {
     CheckGL("End of GLEW_Setup");
     return 0;
 }
+
+void Display::MakeContextCurrent(Window& w) { glfwMakeContextCurrent(w.Handle); }
 
 Window& Display::FindWindow(GLFWwindow* handle) {
     for (Window& w : Windows)

@@ -8,6 +8,7 @@
 #include "core/script.h"
 #include "datafiles/density_writer.h"
 #include "display/model.h"
+#include "driver/keys.h"
 #include "driver/loops.h"
 #include "engine/agm.h"
 #include "engine/string_model.h"
@@ -241,6 +242,7 @@ bool ReadCommand(Script& s, std::istream& is) {
             is >> setup;
             s.CheckScript(setup, "Setup");
             Disp = new Display();
+            Disp->KeyCallback = KeyHandler;
             Disp->InitGLFW();
             break;
         }
@@ -257,7 +259,7 @@ bool ReadCommand(Script& s, std::istream& is) {
                 std::string name;
                 is >> name;
                 Thing& thing = Disp->FindThing(name);
-                Disp->Prep(thing);
+                Disp->Plot(thing, is);
                 Disp->SelThing = &thing;
             }
             break;

@@ -152,7 +152,7 @@ void CurveDisplayKey(bool shift) {
     if (!HaveSelThing()) return;
     Display& d = *Disp;
     Thing& t = *d.SelThing;
-    if (t.Type == 0) {
+    if (t.Type == HM_Type) {
         if (shift) {
             // The total-moment curve of the plot "MvH" no longer matches the
             // points of the new mode: hide it.
@@ -167,7 +167,7 @@ void CurveDisplayKey(bool shift) {
             }
         }
     }
-    if (t.Type == 2) {
+    if (t.Type == Graph_Type) {
         if (!t.SelCurv) {
             std::cout << "Thing " << t.Name << " has no curves" << std::endl;
             return;
@@ -198,7 +198,7 @@ void NextThingKey() {
             ++it;
             if (it == things.end()) it = things.begin();
         }
-        if (it->Flags & 1) {
+        if (it->Flags & TF_HIDDEN) {
             std::cout << "Dont draw Thing " << it->Name << std::endl;
             continue;
         }
@@ -372,8 +372,8 @@ void KeyHandler(GLFWwindow* window, int key, int /*scancode*/, int action, int m
             }
             break;
         case 'Z':
-            glfwMakeContextCurrent(window);
             d.SelWin = &d.FindWindow(window);
+            d.MakeContextCurrent(*d.SelWin);
             d.ZoomFactor = f;
             d.Stale = true;
             d.ZoomStale = true;

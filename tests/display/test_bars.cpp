@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "display/vertices.h"
+#include "display/bar_vertices.h"
 
 namespace {
 

@@ -181,6 +181,7 @@ protected:
 
     static Display* NewDisplay() {
         Display* d = new Display();
+        d->KeyCallback = KeyHandler;  // as the driver hands it over
         CaptureOut([&] { d->InitGLFW(); });
         return d;
     }
