@@ -11,6 +11,7 @@
 #include "driver/keys.h"
 #include "driver/loops.h"
 #include "engine/agm.h"
+#include "engine/analysis.h"
 #include "engine/string_model.h"
 
 // Commands that work on the display stop clearly when a script forgot to
@@ -44,21 +45,36 @@ static Display& RequireGL(const std::string& what) {
     FatalStop("|");
 }
 
-// "writeDensity": the plaquettes as they are now. When they are stale, one
-// frame brings them up to date, without waiting for a key.
+// "writeDensity": the plaquettes of the data as they are now. With a display
+// they are those of its density plot: when they are stale, one frame brings
+// them up to date, without waiting for a key. Without a display the analysis
+// pass computes them with the same settings, so the file is the same.
 static void WriteDensityCommand(Script& s) {
     AGM& a = *TheAGM;
-    if (!a.PreisNet_Info)
-        FatalStop("writeDensity needs a plot of the density: give \"OpenGL Setup\", a Window block and a "
-                  "Plot line for a Preis_Type plot (or the Dens option of an HM_Type plot) first");
+    if (!a.PreisNet_Info) {
+        if (Disp)
+            FatalStop("writeDensity needs a plot of the density: give \"OpenGL Setup\", a Window block and a "
+                      "Plot line for a Preis_Type plot (or the Dens option of an HM_Type plot) first");
+        const bool data = (a.NForc > 0 && a.iStart && a.HData) || s.StringModel;
+        if (!data)
+            FatalStop("writeDensity needs a plot of the density or FORC data to compute it from: read or make "
+                      "FORC data first (AGM_Read or StringModel), or give \"OpenGL Setup\", a Window block "
+                      "and a Plot line for a Preis_Type plot");
+        a.PreisNet_Info = new NetInfo;  // made stale: the pass below computes it
+        if (!a.TempNet_Info) a.TempNet_Info = new NetInfo;
+    }
     if (PlaquettesStale(a)) {
-        if (!Disp || Disp->Windows.empty())
+        if (Disp && Disp->Windows.empty())
             FatalStop("writeDensity needs a window to compute the density in: give a Window block first");
-        const bool stepping = s.Stepping;
-        s.Stepping = false;
-        Disp->Stale = true;
-        Disp->DisplayAll();
-        s.Stepping = stepping;
+        TheAnalysis->Stale = true;
+        if (Disp) {
+            const bool stepping = s.Stepping;
+            s.Stepping = false;
+            Disp->DisplayAll();
+            s.Stepping = stepping;
+        } else {
+            a.Analyse();
+        }
         if (PlaquettesStale(a))
             FatalStop("writeDensity: there is no density yet; read or make FORC data first "
                       "(AGM_Read, Synthesize or StringModel)");

@@ -1,5 +1,6 @@
 // The SetGlobal keys: run-wide settings of the Script, AGM and Display objects.
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include "core/fatal.h"
@@ -58,6 +59,25 @@ void SetGlobalCommand(Script& s, std::istream& is) {
                 FatalStop("Bad token global " + key);
             }
             break;
+        case 'D': {
+            // The drift correction on, as Shift+E turns it on, at a chosen
+            // factor within the keys' limits: runs without a keyboard can set it.
+            s.CheckScript(key, "Drift");
+            float factor = 0;
+            is >> factor;
+            s.CheckRead(key, is);
+            if (!(factor >= -1.0f && factor <= 2.0f)) {
+                std::ostringstream v;
+                v << factor;
+                FatalStop("SetGlobal Drift: the factor must lie within -1 and 2, read " + v.str());
+            }
+            AGM& a = agm();
+            a.DriftOn = 1;
+            a.DriftFactor = factor;
+            a.DriftStale = 1;
+            std::cout << "Drift correction on, factor " << factor << std::endl;
+            break;
+        }
         case 'F':
             if (at(3) == 'c') {
                 s.CheckScript(key, "FracSat");
