@@ -39,8 +39,10 @@ public:
     void ReadBool(bool& flag, std::istream& is);
     void SkipComment(std::istream& is);
 
-    // Puts the run-wide settings and run-control flags back to their start
-    // values (the tests and the fuzz harness run many scripts in one process).
+    // Puts the run identity, the run-wide settings and the run-control flags
+    // back to their start values; the script stream is left as it is. The
+    // string model is not released here (its owner, the one reset of
+    // driver/reset.h, does that).
     void ResetSettings();
 
     // Relative-error self-check of a computed value (core/compare.cpp).

@@ -57,6 +57,14 @@ Display::Display()
     CreateColor(FORCCol, "FORCCol", 1, 1, 1);
 }
 
+Display::~Display() {
+    for (Range* r : Ranges) delete r;
+    delete[] TicX;
+    delete[] TicY;
+    delete[] TicVal;
+    delete[] TicSize;
+}
+
 void Display::MakeVariables() {
     SetIdentity(Identity);
     // Made in this order, so RangeList holds them so; "Hb" shares the variable H.

@@ -161,6 +161,11 @@ using KeyCallbackFn = void (*)(GLFWwindow* window, int key, int scancode, int ac
 class Display {
 public:
     Display();
+    // Releases the ranges and scratch arrays; windows and GL objects are
+    // left to the end of the process (a window is never closed).
+    ~Display();
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
 
     std::list<Window> Windows;
     double FrameInterval = 0.1;     // s, least time between two drawn frames

@@ -12,7 +12,7 @@ std::vector<LoopVbl>* LoopVbls = nullptr;
 
 void MakeLoopVbls() {
     if (LoopVbls) return;
-    LoopVbls = new std::vector<LoopVbl>{{"Hc0", &TheAGM->Hc0}, {"Hb0", &TheAGM->Hb0}};
+    LoopVbls = new std::vector<LoopVbl>{{"Hc0", &AGM::Hc0}, {"Hb0", &AGM::Hb0}};
 }
 
 LoopVbl& FindLoopVbl(std::vector<LoopVbl>& list, const std::string& name) {
@@ -26,8 +26,8 @@ void LSetCommand(std::istream& is) {
     float value = 0;
     is >> name >> value;
     LoopVbl& v = FindLoopVbl(*LoopVbls, name);
-    *v.Value = value;
-    std::cout << "LSet " << name << "=" << value << " @ " << static_cast<const void*>(v.Value)
+    v.Value() = value;
+    std::cout << "LSet " << name << "=" << value << " @ " << static_cast<const void*>(&v.Value())
               << std::endl;
 }
 
@@ -83,7 +83,7 @@ void DoLoop(std::vector<LoopVbl>& list, std::istream& is) {
     is >> vblWord;
     if (vblWord != "Forever") {
         LoopVbl& v = FindLoopVbl(list, vblWord);
-        value = v.Value;
+        value = &v.Value();
         std::cout << "Got loop vbl: " << v.Name << std::endl;
         is >> than >> limit >> increment;
     }

@@ -5,9 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/agm.h"
+
+// A loop variable names a parameter of the AGM object; it is found in
+// whichever AGM object is current, so a new data set needs no new list.
 struct LoopVbl {
     std::string Name;
-    float* Value;   // lives in the AGM object
+    float AGM::*Member;
+    float& Value() const { return TheAGM->*Member; }
 };
 
 // Made by the first command word that begins with 'L': "Hc0", then "Hb0".

@@ -7,6 +7,8 @@
 
 #include "core/fatal.h"
 #include "core/script.h"
+#include "engine/analysis.h"
+#include "engine/arrays.h"
 #include "engine/string_model.h"
 
 AGM* TheAGM = nullptr;
@@ -19,16 +21,22 @@ AGM::AGM() : FORCNet_Info(new NetInfo), HNet_Info(new NetInfo) {
     if (TheScript->Verbose) std::cout << "Constructing AGM" << std::endl;
 }
 
-template <typename T>
-static void Renew(T*& p, uint32_t n) {
-    delete[] p;
-    p = new T[n];
+AGM::~AGM() {
+    for (float** p : {&HCor, &MCor, &HData, &MData, &HQ, &Mr, &MrH, &MrH2, &HNet_M, &PreisNet_HI,
+                      &PreisNet_HR, &PreisNet_Dens, &T_MData, &DriftM})
+        Release(*p);
+    Release(HNet_iFORC);
+    Release(HNet_iPt);
+    Release(iStart);
+    for (NetInfo* n : {FORCNet_Info, PreisNet_Info, HNet_Info, MrHNet_Info, MrH2Net_Info, TempNet_Info})
+        delete n;
+    for (Mode* m : Modes) delete m;
 }
 
-template <typename T>
-static void Release(T*& p) {
-    delete[] p;
-    p = nullptr;
+void RenewDataSet() {
+    delete TheAGM;
+    TheAGM = new AGM();
+    TheAnalysis->Reset();
 }
 
 void AGM::ReallocFORCNet() {

@@ -33,6 +33,10 @@ constexpr uint8_t USEHQ = 39;  // any of Mr, MrH, MrH2, HNet_M: HNet is computed
 class AGM {
 public:
     AGM();
+    // Releases every array, descriptor and mode it owns (engine/agm.cpp).
+    ~AGM();
+    AGM(const AGM&) = delete;
+    AGM& operator=(const AGM&) = delete;
 
     int32_t AGMode = -1;           // kind of data file; -1 = no file read (0 is a hysteresis loop)
     int32_t UnitSystem = 0;        // 0 cgs (Oe, emu), 1 SI (T, A m^2)
@@ -156,3 +160,8 @@ public:
 
 // The program-wide AGM object, made by the entry point before the first command.
 extern AGM* TheAGM;
+
+// A new data set: TheAGM made anew (the old one released) and the analysis
+// state (engine/analysis.h) back at its start values. Part of the one reset
+// of the program-wide objects (driver/reset.h).
+void RenewDataSet();

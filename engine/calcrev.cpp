@@ -12,23 +12,9 @@
 #include "core/script.h"
 #include "engine/agm.h"
 #include "engine/analysis.h"
+#include "engine/arrays.h"
 
 namespace {
-
-template <typename T>
-void Renew(T*& p, uint32_t n) {
-    delete[] p;
-    p = new T[n];
-}
-
-template <typename T>
-void Grow(T*& p, uint32_t keep, uint32_t n) {
-    if (!p) return;
-    T* q = new T[n];
-    std::copy(p, p + keep, q);
-    delete[] p;
-    p = q;
-}
 
 // Enlarges every HNet array that exists to newCap entries, keeping the first
 // keep entries. The sizes the producers ask for are estimates; an odd data set

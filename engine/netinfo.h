@@ -4,6 +4,11 @@
 
 // Index array of the display's bar-graph and comb builder.
 struct IndexInfo {
+    IndexInfo() = default;
+    IndexInfo(const IndexInfo&) = delete;
+    IndexInfo& operator=(const IndexInfo&) = delete;
+    ~IndexInfo() { delete[] Idx; }
+
     uint32_t NI = 0;         // indices in use
     uint32_t NI_ = 0;        // capacity of Idx
     uint32_t NINeed = 0;     // indices needed
@@ -13,6 +18,11 @@ struct IndexInfo {
 };
 
 struct NetInfo {
+    NetInfo() = default;
+    NetInfo(const NetInfo&) = delete;
+    NetInfo& operator=(const NetInfo&) = delete;
+    ~NetInfo() { delete Index; }
+
     uint32_t NV_ = 0;        // allocated capacity, entries
     uint32_t NV = 0;         // entries in use
     uint32_t NVNeed = 0;     // entries needed before a re-allocation

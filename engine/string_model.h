@@ -9,6 +9,9 @@ class StringModel {
 public:
     // Reads the model's block from the script stream, right after the command word.
     explicit StringModel(std::istream& is);
+    ~StringModel() { ReleaseArrays(); }
+    StringModel(const StringModel&) = delete;
+    StringModel& operator=(const StringModel&) = delete;
 
     uint8_t ModelStale = 1;   // curves must be recomputed
     float* HUp = nullptr;     // up-switching field of each element, nElt+1

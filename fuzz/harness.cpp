@@ -12,8 +12,9 @@
 #include "core/fatal.h"
 #include "core/script.h"
 #include "display/model.h"
-#include "driver/loops.h"
+#include "driver/reset.h"
 #include "engine/agm.h"
+#include "engine/analysis.h"
 #include "engine/string_model.h"
 
 namespace fuzzing {
@@ -58,59 +59,6 @@ NullBuf Null;
 std::string ScratchDir;
 Display* HarnessDisp = nullptr;  // the headless display this input started with
 
-template <typename T>
-void Free(T*& p) {
-    delete[] p;
-    p = nullptr;
-}
-
-void FreeNet(NetInfo*& n) {
-    if (!n) return;
-    if (n->Index) {
-        delete[] n->Index->Idx;
-        delete n->Index;
-    }
-    delete n;
-    n = nullptr;
-}
-
-void FreeAGM(AGM*& a) {
-    if (!a) return;
-    for (float** p : {&a->HCor, &a->MCor, &a->HData, &a->MData, &a->HQ, &a->Mr, &a->MrH, &a->MrH2,
-                      &a->HNet_M, &a->PreisNet_HI, &a->PreisNet_HR, &a->PreisNet_Dens,
-                      &a->T_MData, &a->DriftM})
-        Free(*p);
-    Free(a->HNet_iFORC);
-    Free(a->HNet_iPt);
-    Free(a->iStart);
-    for (NetInfo** n : {&a->FORCNet_Info, &a->HNet_Info, &a->PreisNet_Info, &a->TempNet_Info,
-                        &a->MrHNet_Info, &a->MrH2Net_Info})
-        FreeNet(*n);
-    for (Mode*& m : a->Modes) {
-        delete m;
-        m = nullptr;
-    }
-    delete a;
-    a = nullptr;
-}
-
-void FreeDisplay(Display* d) {
-    if (!d) return;
-    for (Vbl*& v : d->Vbls) {
-        delete v;
-        v = nullptr;
-    }
-    for (Range*& r : d->Ranges) {
-        delete r;
-        r = nullptr;
-    }
-    delete[] d->TicX;
-    delete[] d->TicY;
-    delete[] d->TicVal;
-    delete[] d->TicSize;
-    delete d;
-}
-
 }  // namespace
 
 void Init() {
@@ -151,43 +99,28 @@ bool EndedAtQuit() {
 
 void ComputeFirstFrame() {
     AGM& a = *TheAGM;
-    if (TheScript->StringModel) TheScript->StringModel->CalcFORCs();
-    if (a.NForc == 0 || !a.iStart || !a.HData) return;
     // What the Plot lines of a full display ask for: every net.
     a.AFlags = AF_MR | AF_MRH | AF_MRH2 | AF_TMDATA | AF_HNETM | AF_MRHNET;
     if (!a.TempNet_Info) a.TempNet_Info = new NetInfo;
     if (!a.PreisNet_Info) a.PreisNet_Info = new NetInfo;
-    a.DriftCor();
-    a.CalcRev();
-    a.CalcPlaquettes();
+    TheAnalysis->Stale = true;
+    a.Analyse();
 }
 
 void ResetProgramState() {
-    Script& s = *TheScript;
-    s.ResetSettings();
-    s.runID = ScratchDir + "fuzz";  // the writers put their files in the scratch directory
-    TheAGM = new AGM();
+    ResetProgramObjects();
+    TheScript->runID = ScratchDir + "fuzz";  // the writers put their files in the scratch directory
     HarnessDisp = new Display();
     HarnessDisp->MakeVariables();
     Disp = HarnessDisp;
-    LoopVbls = nullptr;
     Out.Tail.clear();
 }
 
 void ReleaseProgramState() {
-    Script& s = *TheScript;
-    if (s.StringModel) {
-        s.StringModel->ReleaseArrays();
-        delete s.StringModel;
-        s.StringModel = nullptr;
-    }
-    FreeAGM(TheAGM);
-    if (Disp != HarnessDisp) FreeDisplay(Disp);
-    FreeDisplay(HarnessDisp);
-    Disp = nullptr;
+    // "OpenGL Setup" may have replaced the harness's display (and failed).
+    if (Disp != HarnessDisp) delete HarnessDisp;
     HarnessDisp = nullptr;
-    delete LoopVbls;
-    LoopVbls = nullptr;
+    ResetProgramObjects();
 }
 
 int RunUntilExit(const std::function<void()>& f) {

@@ -17,19 +17,21 @@ void Init();
 // The scratch directory, with a trailing '/'.
 const std::string& Dir();
 
-// A fresh AGM object, the Script object's settings at their start values, a
-// Display with its variables but no window, no loop variables.
+// The one reset of the program-wide objects (driver/reset.h), then a
+// Display with its variables but no window.
 void ResetProgramState();
 
-// Frees everything the last input made through the program-wide pointers.
+// Frees everything the last input made through the program-wide pointers
+// (the one reset again, which releases the old objects).
 void ReleaseProgramState();
 
 // The console's last text is the echo of "Quit": the script ran to its end.
 bool EndedAtQuit();
 
 // What the refresh of the first frame computes, without the display: the
-// string model's curves, then for any data the corrections, the field grid
-// with the reversible magnetization and the plaquettes of every net.
+// analysis pass (AGM::Analyse) with every net asked for, so the string
+// model's curves, the corrections, the field grid with the reversible
+// magnetization and the plaquettes.
 void ComputeFirstFrame();
 
 // Runs f; a fatal stop (which ends the program outside fuzz builds) comes back

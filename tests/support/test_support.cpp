@@ -16,7 +16,6 @@
 
 #include "core/script.h"
 #include "display/model.h"
-#include "driver/loops.h"
 #include "engine/agm.h"
 
 namespace {
@@ -196,14 +195,7 @@ void PrepareDeathChild() {
     if (fd >= 0) dup2(fd, 0);
 }
 
-void FreshAGM() {
-    TheAGM = new AGM();
-    TheAnalysis->Reset();  // the analysis state belongs to the data set
-    if (LoopVbls) {
-        (*LoopVbls)[0].Value = &TheAGM->Hc0;
-        (*LoopVbls)[1].Value = &TheAGM->Hb0;
-    }
-}
+void FreshAGM() { RenewDataSet(); }
 
 void FreshHeadlessDisplay() {
     TheAnalysis->Reset();  // a new display starts from fresh variables and flags

@@ -54,10 +54,11 @@ void PrepareDeathChild();
         },                                                                            \
         ::testing::ExitedWithCode(1), regex)
 
-// Fresh program-wide objects for in-process tests: a new AGM object, and a
-// Display made without GL (constructor and variables only) over a fresh
-// analysis state. The Script object's settings are put back to their start
-// values.
+// Fresh program-wide objects for in-process tests, by the parts of the one
+// reset (driver/reset.h): a new AGM object over a fresh analysis state
+// (RenewDataSet), and a Display made without GL (constructor and variables
+// only) over a fresh analysis state. The Script object's settings are put
+// back to their start values.
 void FreshAGM();
 void FreshHeadlessDisplay();
 void ResetScriptSettings();
