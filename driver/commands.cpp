@@ -14,6 +14,22 @@
 #include "engine/analysis.h"
 #include "engine/string_model.h"
 
+// Commands that share a first letter are told apart by one character at a
+// fixed position, then checked in full.
+static char At(const std::string& w, std::size_t i) { return i < w.size() ? w[i] : '\0'; }
+static bool IsDisplayWait(const std::string& w) { return At(w, 7) == 'W'; }   // else DisplayFrame
+static bool IsSaveImage(const std::string& w) { return At(w, 3) == 'e'; }     // among the 'S' words
+static bool IsWriteDensity(const std::string& w) { return At(w, 5) == 'D'; }  // else writeAGM
+
+bool ShowsFrame(const std::string& w) {
+    switch (At(w, 0)) {
+        case 'D': return !IsDisplayWait(w);
+        case 'S': return IsSaveImage(w);
+        case 'w': return IsWriteDensity(w) && Disp && !Disp->Windows.empty();
+        default: return false;
+    }
+}
+
 // Commands that work on the display stop clearly when a script forgot to
 // make it (or its first window) first.
 static Display& RequireDisplay(const std::string& what) {
@@ -181,7 +197,7 @@ bool ReadCommand(Script& s, std::istream& is) {
             break;
         case 'A': {
             is >> word;
-            char sel = word.size() > 4 ? word[4] : '\0';
+            const char sel = At(word, 4);
             if (sel == 'L') {
                 s.CheckScript(word, "AGM_Long");
                 TheAGM->WriteLongFile();
@@ -212,7 +228,7 @@ bool ReadCommand(Script& s, std::istream& is) {
         }
         case 'D': {
             is >> word;
-            if (word.size() > 7 && word[7] == 'W') {
+            if (IsDisplayWait(word)) {
                 s.CheckScript(word, "DisplayWait");
                 std::cout << "DisplayWait not implemented" << std::endl;
             } else {
@@ -234,7 +250,7 @@ bool ReadCommand(Script& s, std::istream& is) {
         case 'L': {
             is >> word;
             MakeLoopVbls();
-            char sel = word.size() > 1 ? word[1] : '\0';
+            const char sel = At(word, 1);
             if (sel == 'S') {
                 s.CheckScript(word, "LSet");
                 LSetCommand(is);
@@ -264,7 +280,7 @@ bool ReadCommand(Script& s, std::istream& is) {
         }
         case 'P': {
             is >> word;
-            if (word.size() > 1 && word[1] == 'a') {
+            if (At(word, 1) == 'a') {
                 s.CheckScript(word, "Pause");
                 std::cout << "\nVerbose = " << s.Verbose << std::endl;
                 s.Stepping = true;
@@ -288,8 +304,15 @@ bool ReadCommand(Script& s, std::istream& is) {
         }
         case 'S': {
             is >> word;
-            char sel = word.size() > 3 ? word[3] : '\0';
-            switch (sel) {
+            if (IsSaveImage(word)) {
+                s.CheckScript(word, "SaveImage");
+                std::string stem;
+                is >> stem;
+                if (stem.empty()) FatalStop("SaveImage needs a file-name stem");
+                RequireGL("SaveImage").SaveImages(stem);
+                break;
+            }
+            switch (At(word, 3)) {
                 case 'C': s.CheckScript(word, "SetCurv"); SetCurvCommand(s, is); break;
                 case 'G': s.CheckScript(word, "SetGlobal"); SetGlobalCommand(s, is); break;
                 case 'R': s.CheckScript(word, "SetRange"); SetRangeCommand(s, is); break;
@@ -299,14 +322,6 @@ bool ReadCommand(Script& s, std::istream& is) {
                     s.StringModel = new ::StringModel(is);
                     s.StringModel->AllocStringModel();
                     break;
-                case 'e': {
-                    s.CheckScript(word, "SaveImage");
-                    std::string stem;
-                    is >> stem;
-                    if (stem.empty()) FatalStop("SaveImage needs a file-name stem");
-                    RequireGL("SaveImage").SaveImages(stem);
-                    break;
-                }
                 case 't':
                     s.CheckScript(word, "Synthesize");
                     TheAGM->Synth(is);
@@ -327,7 +342,7 @@ bool ReadCommand(Script& s, std::istream& is) {
             break;
         case 'w': {
             is >> word;
-            if (word.size() > 5 && word[5] == 'D') {
+            if (IsWriteDensity(word)) {
                 s.CheckScript(word, "writeDensity");
                 WriteDensityCommand(s);
             } else {

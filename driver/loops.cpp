@@ -54,17 +54,13 @@ static std::string CollectBody(std::istream& is) {
 }
 
 // Keys are seen only while a frame is shown, so a Forever loop whose body
-// shows none can never be ended by Escape. Frames are shown by DisplayFrame
-// (a command word beginning with 'D' whose 8th character is not 'W'), by
-// SaveImage, and by writeDensity when the density must be brought up to date.
+// shows none can never be ended by Escape.
 static bool ShowsFrames(const std::string& body) {
     std::istringstream lines(body);
     for (std::string line; std::getline(lines, line);) {
         std::istringstream words(line);
         std::string w;
-        if (!(words >> w)) continue;
-        if (w[0] == 'D' && !(w.size() > 7 && w[7] == 'W')) return true;
-        if (w.compare(0, 9, "SaveImage") == 0 || w.compare(0, 12, "writeDensity") == 0) return true;
+        if (words >> w && ShowsFrame(w)) return true;
     }
     return false;
 }
