@@ -44,6 +44,11 @@
 // show that a key press and its frame allocate nothing per point.
 static uint64_t Allocations = 0;
 
+// These replacements hand out malloc's memory as new's. Where GCC inlines
+// them it sees free applied to a pointer from operator new and warns of a
+// mismatch that is none.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t n) {
     ++Allocations;
     if (void* p = std::malloc(n ? n : 1)) return p;

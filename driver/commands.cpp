@@ -319,6 +319,8 @@ bool ReadCommand(Script& s, std::istream& is) {
                 case 'T': s.CheckScript(word, "SetThing"); SetThingCommand(s, is); break;
                 case 'i':
                     s.CheckScript(word, "StringModel");
+                    delete s.StringModel;  // a second model replaces the first
+                    s.StringModel = nullptr;
                     s.StringModel = new ::StringModel(is);
                     s.StringModel->AllocStringModel();
                     break;

@@ -96,7 +96,7 @@ TEST_F(WritersTest, SynAGMLayoutWithDisplayRanges) {
     EXPECT_EQ(out, "Opened output  AGM file\n\n");
     std::vector<std::string> want =
         SynHeaderWith("4.5", "-1000", "1000", "-2", "2.5", "1000", "3", "6", "7");
-    for (const std::string& l : {
+    for (const char* l : {
              "1200, 2.5  # calibration", "", "1000,1.5", "",
              "1200, 2.5  # calibration", "", "",  // a FORC without points
              "1200, 2.5  # calibration", "", "-1000,-1.25", "0,0.123457", "1000,1e-07", ""})

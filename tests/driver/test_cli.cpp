@@ -25,8 +25,8 @@ TEST_P(CliTest, Output) {
     WriteFile(dir + "/ok.scrpt", "Quit\n");
     const RunResult r = RunTalvex(c.args, dir);
     EXPECT_EQ(r.status, c.status) << r.out;
-    if (!c.out.empty()) EXPECT_EQ(r.out, c.out);
-    if (!c.fragment.empty()) EXPECT_NE(r.out.find(c.fragment), std::string::npos) << r.out;
+    if (!c.out.empty()) { EXPECT_EQ(r.out, c.out); }
+    if (!c.fragment.empty()) { EXPECT_NE(r.out.find(c.fragment), std::string::npos) << r.out; }
 }
 
 INSTANTIATE_TEST_SUITE_P(

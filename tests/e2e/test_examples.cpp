@@ -124,9 +124,11 @@ INSTANTIATE_TEST_SUITE_P(Examples, ExampleScripts, ::testing::ValuesIn(Examples(
 TEST(ExampleScripts, EveryScriptIsRun) {
     std::set<std::string> listed;
     for (const ExampleCase& c : Examples()) listed.insert(c.script);
-    for (const auto& e : fs::directory_iterator(SourcePath("examples")))
-        if (e.path().extension() == ".scrpt")
+    for (const auto& e : fs::directory_iterator(SourcePath("examples"))) {
+        if (e.path().extension() == ".scrpt") {
             EXPECT_TRUE(listed.count(e.path().filename().string())) << e.path().filename() << " is not run";
+        }
+    }
 }
 
 // The manual quotes the examples and sample files: each block marked

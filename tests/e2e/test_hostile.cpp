@@ -26,8 +26,9 @@ TEST_P(HostileDisplayScripts, EndClearly) {
     // "Quit" with a display, or a fatal stop: status 1 either way.
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     EXPECT_NE(r.out.find(c.expect), std::string::npos) << "missing: " << c.expect << "\n" << r.out;
-    if (c.expect.compare(0, 7, "!Error:") != 0)
+    if (c.expect.compare(0, 7, "!Error:") != 0) {
         EXPECT_EQ(r.out.find("!Error:"), std::string::npos) << r.out;
+    }
 }
 
 std::string Name(const ::testing::TestParamInfo<DisplayCase>& i) { return i.param.name; }

@@ -33,7 +33,7 @@ void ExpectQuietAndFinite(const std::string& out) {
         ASSERT_TRUE(std::isfinite(g.PreisNet_Dens[v])) << "vertex " << v;
     for (uint32_t i = 0; i + 1 < g.HNet_Info->NV; ++i) {
         ASSERT_TRUE(std::isfinite(g.Mr[i]) && std::isfinite(g.MrH[i])) << "node " << i;
-        if (i > 0) ASSERT_TRUE(std::isfinite(g.MrH2[i])) << "node " << i;
+        if (i > 0) { ASSERT_TRUE(std::isfinite(g.MrH2[i])) << "node " << i; }
     }
 }
 

@@ -52,9 +52,10 @@ void ExpectVertexLayout(bool moments) {
             EXPECT_EQ(g.PreisNet_HI[k + v], wantH[v]) << "vertex " << k + v;
             EXPECT_EQ(g.PreisNet_HR[k + v], wantHR[v]) << "vertex " << k + v;
             EXPECT_EQ(g.PreisNet_Dens[k + v], g.PreisNet_Dens[k]) << "vertex " << k + v;
-            if (moments)
+            if (moments) {
                 EXPECT_NEAR(g.T_MData[k + v], Bilinear(wantH[v], wantHR[v]), 1e-5)
                     << "vertex " << k + v;
+            }
         }
     }
 }
@@ -193,7 +194,7 @@ TEST(CalcPlaquettes, ColumnsOfTwoCurvesMeasuredAtDifferentFields) {
             EXPECT_FLOAT_EQ(ps[i].H1, c.columns[i]) << "cell " << i;
             EXPECT_FLOAT_EQ(ps[i].H2, c.columns[i + 1]) << "cell " << i;
             EXPECT_GT(ps[i].H2, ps[i].H1);
-            if (c.exact) EXPECT_NEAR(ps[i].dens, 0.5f, 1e-5) << "cell " << i;
+            if (c.exact) { EXPECT_NEAR(ps[i].dens, 0.5f, 1e-5) << "cell " << i; }
         }
         ExpectVertexLayout(c.exact);
     }

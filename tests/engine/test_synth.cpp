@@ -73,7 +73,7 @@ TEST_F(GridTest, LaysOutTriangleWithinLimits) {
         const AGM& a = *TheAGM;
         ASSERT_EQ(a.NForc, c.nForc);
         ASSERT_EQ(a.iStart[0], 0u);
-        if (c.nPoints) EXPECT_EQ(a.iStart[a.NForc], c.nPoints);
+        if (c.nPoints) { EXPECT_EQ(a.iStart[a.NForc], c.nPoints); }
         EXPECT_EQ(a.FORCNet_Info->NV, a.iStart[a.NForc]);
         uint32_t longest = 0;
         for (uint16_t f = 0; f < a.NForc; ++f) {
@@ -82,21 +82,21 @@ TEST_F(GridTest, LaysOutTriangleWithinLimits) {
             longest = std::max(longest, end - first);
             float hr = a.HData[first];
             EXPECT_NEAR(hr, HTo - f * HNcr, 1e-4) << "curve " << f;
-            if (f > 0) EXPECT_LT(hr, HR(f - 1)) << "curve " << f;
+            if (f > 0) { EXPECT_LT(hr, HR(f - 1)) << "curve " << f; }
             for (uint32_t i = first; i < end; ++i) {
                 float H = a.HData[i];
                 EXPECT_LE(H, HTo);
                 EXPECT_LE(H + hr, 2 * HMax);
                 EXPECT_LE(H - hr, 2 * HcMax);
                 EXPECT_EQ(a.MData[i], 0.0f);
-                if (i > first) EXPECT_NEAR(H - a.HData[i - 1], HNcr, 1e-4);
+                if (i > first) { EXPECT_NEAR(H - a.HData[i - 1], HNcr, 1e-4); }
             }
             // The curve stops only where the next step would leave a limit.
             float next = a.HData[end - 1] + HNcr;
             EXPECT_TRUE(next > HTo || next + hr > 2 * HMax || next - hr > 2 * HcMax)
                 << "curve " << f << " ends early at " << a.HData[end - 1];
         }
-        if (c.longest) EXPECT_EQ(longest, c.longest);
+        if (c.longest) { EXPECT_EQ(longest, c.longest); }
     }
 }
 
@@ -271,8 +271,8 @@ TEST_F(SynthTest, HardSWRampIsTheSameOnEveryFORC) {
         // A ramp of no width is a step whose middle, at its field, is 0.
         float step = h < 0 ? -1 : h > 0 ? 1 : 0;
         ASSERT_NEAR(a.MData[i], ramp + step, 1e-5) << "H=" << h;
-        if (h == 0) EXPECT_NEAR(a.MData[i], 0, 1e-5);
-        if (h == 50) EXPECT_NEAR(a.MData[i], 1 + 1, 1e-5);
+        if (h == 0) { EXPECT_NEAR(a.MData[i], 0, 1e-5); }
+        if (h == 50) { EXPECT_NEAR(a.MData[i], 1 + 1, 1e-5); }
     }
 }
 
