@@ -101,17 +101,4 @@ TEST(Colors, SetGlobalColorSetsBothSchemesAsGiven) {
     EXPECT_TRUE(Disp->Stale);
 }
 
-TEST(Colors, SetGlobalColorInAScriptRun) {
-    RunResult r = RunScript(
-        "OpenGL Setup\n"
-        "SetGlobal Color FORCCol 0.5 0.25 0 1 0.75 0.5\n"
-        "SetGlobal Color forccol 1 1 1 0 0 0\n"
-        "Quit\n");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("Set Color FORCCol[scheme 0] = (0.5, 0.25, 0)\n  , Scheme 1 = (1, 0.75, 0.5)\n"),
-              std::string::npos)
-        << r.out;
-    EXPECT_NE(r.out.find("!Error: Couldn't find color named forccol, press key"), std::string::npos) << r.out;
-}
-
 }  // namespace

@@ -15,7 +15,6 @@
 #include <thread>
 
 #include "core/script.h"
-#include "display/model.h"
 #include "engine/agm.h"
 
 namespace {
@@ -196,11 +195,5 @@ void PrepareDeathChild() {
 }
 
 void FreshAGM() { RenewDataSet(); }
-
-void FreshHeadlessDisplay() {
-    TheAnalysis->Reset();  // a new display starts from fresh variables and flags
-    Disp = new Display();
-    Disp->MakeVariables();
-}
 
 void ResetScriptSettings() { TheScript->ResetSettings(); }

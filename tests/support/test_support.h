@@ -60,5 +60,5 @@ void PrepareDeathChild();
 // only) over a fresh analysis state. The Script object's settings are put
 // back to their start values.
 void FreshAGM();
-void FreshHeadlessDisplay();
+void FreshHeadlessDisplay();  // in display_support.cpp: not in the binary without the display
 void ResetScriptSettings();
