@@ -66,6 +66,31 @@ INSTANTIATE_TEST_SUITE_P(
         CmdCase{"WriteAGMWord", "writeAG\n", 1, {"w;!Error: CheckScript: begins writeAG, should be writeAGM"}}),
     Name);
 
+// Without a display and with no X server to reach (this binary runs without
+// one): what needs a window says so, the analysis and its files do not.
+const std::string kModel = "StringModel 1 8\nBiasMax 100 10\nCoercivity0 20 1\n!\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    WithoutDisplay, Commands,
+    ::testing::Values(
+        CmdCase{"OpenGLNeedsAWindowSystem", "OpenGL Setup\nQuit\n", 1, {"O;", "!Error: Cant initialize GLFW, press key"}},
+        CmdCase{"DensityNeedsData", "writeDensity\nQuit\n", 1,
+                {"w;!Error: writeDensity needs a plot of the density or FORC data to compute it from: read or make "
+                 "FORC data first (AGM_Read or StringModel)"}},
+        CmdCase{"DensityOfAStringModel", kModel + "writeDensity\nAGM_Long\nQuit\n", 0,
+                {"S;Constructing StringModel", "w;", "Starting CalcPlaquettes", "Wrote ",
+                 " plaquettes to test_dens.csv\n", "A;Opened output file test.Long\n", "Q;!;"}},
+        // No key can end a loop that shows no frame, and writeDensity shows
+        // none without a window.
+        CmdCase{"DensityInAForeverLoop", kModel + "LoopWhile Forever\nwriteDensity\n! endLoop\nQuit\n", 1,
+                {" plaquettes to test_dens.csv\n",
+                 "!Error: LoopWhile Forever: the loop shows no frame, so no key can end it, press key"}},
+        CmdCase{"DriftOn", "SetGlobal Drift 1.5\nQuit\n", 0, {"S;Drift correction on, factor 1.5\n", "Q;"}},
+        CmdCase{"DriftOutOfRange", "SetGlobal Drift 3\n", 1,
+                {"!Error: SetGlobal Drift: the factor must lie within -1 and 2, read 3, press key"}},
+        CmdCase{"DriftNotANumber", "SetGlobal Drift on\n", 1, {"!Error: Read error after Drift"}}),
+    Name);
+
 INSTANTIATE_TEST_SUITE_P(
     SetGlobal, Commands,
     ::testing::Values(

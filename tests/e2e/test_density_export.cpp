@@ -180,4 +180,135 @@ TEST(DensityRows, UnitsAndDigits) {
     EXPECT_NEAR(v[5], 0.125, 1e-7);
 }
 
+// ---- The density without a display ----
+// The same data and settings once with a window and a density plot, once with
+// no display at all and no X server to reach: the files are the same, byte
+// for byte (and so is the point list).
+
+// Children started in this scope find no X server.
+class NoXForChildren {
+public:
+    NoXForChildren() {
+        if (const char* d = std::getenv("DISPLAY")) saved_ = d, had_ = true;
+        unsetenv("DISPLAY");
+    }
+    ~NoXForChildren() {
+        if (had_) setenv("DISPLAY", saved_.c_str(), 1);
+    }
+
+private:
+    std::string saved_;
+    bool had_ = false;
+};
+
+// A MicroMag FORC file on a regular grid of step 50 from 1000 down to -1000:
+// three hysterons on a reversible tanh, and a calibration moment that drifts
+// from FORC to FORC, so that the drift correction has something to remove.
+std::string SyntheticGrid() {
+    struct Hysteron {
+        float down, up, m;
+    };
+    const Hysteron hs[] = {{-300, 200, 1}, {-100, 400, 0.5f}, {-600, -150, 0.25f}};
+    std::ostringstream points;
+    points.precision(9);
+    int nForc = 0, nPoints = 0;
+    for (float HR = 1000; HR >= -1000; HR -= 50, ++nForc) {
+        points << "+1.500000E+03," << 2.0f + 0.002f * nForc << "\n\n";
+        for (float H = HR; H <= 1000; H += 50, ++nPoints) {
+            float M = 0.3f * std::tanh(H / 400);
+            for (const Hysteron& h : hs) M += (HR < h.down && H <= h.up) ? -h.m : h.m;
+            points << H << "," << M << "\n";
+        }
+        points << "\n";
+    }
+    std::ostringstream f;
+    f << "MicroMag 2900/3900 Data File (Series 0016)\n"
+         "Direct moment vs. field; First-order reversal curves\n"
+         "Configuration: AGM\n\n"
+         "INSTRUMENT\nConfiguration       AGM\nHardware version    0003\nUnits of measure    cgs\n"
+         "Temperature in      Celsius\n\n"
+         "PROCESSING\nBackground subtraction  No\n\n"
+         "SETTINGS\nField range         +1.500000E+03\nMoment range        +5.000000E+00\n\n"
+         "VIEWPORT\nLeft                -1.000000E+03\nRight               +1.000000E+03\n"
+         "Bottom              -2.000000E+00\nTop                 +2.000000E+00\nShow X-axis?        Yes\n\n"
+         "SCRIPT\nAveraging time      +1.000000E-01\nHb1                 -1.000000E+03\n"
+         "Hb2                 +1.000000E+03\nHc1                 +0.000000E+00\n"
+         "Hc2                 +1.000000E+03\nHCal                +1.500000E+03\n"
+         "HNcr                +5.000000E+01\nHSat                +1.500000E+03\n"
+      << "NForc               " << nForc << "\n"
+      << "Number of data      " << nPoints + nForc << "\n"
+      << "Number of segments  " << 2 * nForc << "\n"
+      << "Includes Msi(H)?    No\nIncludes hysteresis loop?  No\nIncludes magnetization?  No\n"
+         "PauseCal            +1.000000E+00\n\n"
+         "      Field          Moment\n       (Oe)           (emu)   \n"
+      << points.str() << "MicroMag 2900/3900 Data File ends\n";
+    return f.str();
+}
+
+struct HeadlessCase {
+    const char* name;
+    bool measured;         // the bundled measurement, else the synthetic grid
+    std::string read;      // the AGM_Read options: the first point, points dropped at the right
+    std::string settings;  // SetGlobal lines
+};
+
+void PrintTo(const HeadlessCase& c, std::ostream* os) { *os << c.name; }
+
+class HeadlessDensity : public ::testing::TestWithParam<HeadlessCase> {};
+
+// The run in dir; its density file and point list.
+struct Written {
+    RunResult run;
+    std::string dens, list;
+};
+
+Written RunIn(const std::string& dir, const std::string& data, const std::string& script) {
+    WriteFile(dir + "/data.agm", data);
+    WriteFile(dir + "/run.scrpt", script);
+    Written w;
+    w.run = RunTalvex({"run.scrpt"}, dir, "", 120);
+    w.dens = ReadFile(dir + "/run_dens.csv");
+    w.list = ReadFile(dir + "/data.agm.Long");
+    return w;
+}
+
+TEST_P(HeadlessDensity, FileIsTheWindowedRunsByteForByte) {
+    const HeadlessCase& c = GetParam();
+    const std::string data = c.measured ? ReadFile(SourcePath("examples/sample_micromag.agm")) : SyntheticGrid();
+    const std::string body = "AGM_Read data.agm " + c.read + "\n" + c.settings;
+    const Written shown = RunIn(MakeTempDir(), data,
+                                std::string(kWindow) + body + "Plot Density Hc Hb Dis ! !\nwriteDensity\nAGM_Long\nQuit\n");
+    Written headless;
+    {
+        NoXForChildren noX;
+        headless = RunIn(MakeTempDir(), data, body + "writeDensity\nAGM_Long\nQuit\n");
+    }
+    ASSERT_EQ(shown.run.status, 1) << shown.run.out;  // Quit with a display
+    EXPECT_EQ(headless.run.status, 0) << headless.run.out;
+    for (const Written* w : {&shown, static_cast<const Written*>(&headless)}) {
+        EXPECT_EQ(w->run.out.find("!Error"), std::string::npos) << w->run.out;
+        EXPECT_NE(w->run.out.find(" plaquettes to run_dens.csv\n"), std::string::npos) << w->run.out;
+    }
+    EXPECT_EQ(headless.run.out.find("Video Mode"), std::string::npos) << headless.run.out;
+    ASSERT_GT(SplitLines(shown.dens).size(), 100u);
+    EXPECT_TRUE(shown.dens == headless.dens) << "the density files differ";
+    EXPECT_TRUE(shown.list == headless.list) << "the point lists differ";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, HeadlessDensity,
+    ::testing::Values(
+        HeadlessCase{"MeasuredAsRead", true, "KEEP_FIRST 0", ""},
+        HeadlessCase{"MeasuredDropFirst", true, "DROP_FIRST 2", ""},
+        HeadlessCase{"MeasuredDrift", true, "KEEP_FIRST 0", "SetGlobal Drift 1\n"},
+        HeadlessCase{"MeasuredSlope", true, "KEEP_FIRST 0", "SetGlobal Slope -3e-7\n"},
+        HeadlessCase{"MeasuredInteraction", true, "KEEP_FIRST 0", "SetGlobal Interaction 2000\n"},
+        HeadlessCase{"MeasuredAllCorrections", true, "DROP_FIRST 1",
+                     "SetGlobal Drift 0.5\nSetGlobal Slope -3e-7\nSetGlobal Interaction 2000\n"},
+        HeadlessCase{"SyntheticAsRead", false, "KEEP_FIRST 0", ""},
+        HeadlessCase{"SyntheticDropFirstDrift", false, "DROP_FIRST 0", "SetGlobal Drift 1\n"},
+        HeadlessCase{"SyntheticSlopeInteraction", false, "KEEP_FIRST 0",
+                     "SetGlobal Slope 1e-4\nSetGlobal Interaction 20\n"}),
+    [](const ::testing::TestParamInfo<HeadlessCase>& i) { return std::string(i.param.name); });
+
 }  // namespace
