@@ -247,7 +247,8 @@ public:
     void MakePreisProg();
     void MakeRectProg();
 
-    // --- things and curves (display/things.cpp, display/vertices.cpp) ---
+    // --- things and curves (display/things.cpp; their GL objects display/gl_objects.cpp;
+    //     bar graphs and combs display/vertices.cpp) ---
     uint32_t ThingType(const std::string& name);
     // The Plot line of a Thing, read from is: Prep reads it into the model,
     // then the GL programs its curves draw with are built, so their compile

@@ -118,15 +118,17 @@ public:
     void AllocateGrid(std::istream& is);
     void Synth(std::istream& is);
 
-    // --- corrections, field grid, plaquettes (engine/) ---
+    // --- corrections (engine/drift.cpp) ---
     void DriftCor();
     float InterpMr(uint32_t& hint, float H);
+    // --- field grid with the reversible moment (engine/calcrev.cpp) ---
     void CalcRev();
     bool StepFORCMode();  // false when already at the last mode
+    // --- plaquettes of the density (engine/plaquettes.cpp) ---
     void CalcPlaquettes();
     float MStart(uint16_t f);
 
-    // --- string model modes (engine/string_model.cpp) ---
+    // --- string model modes (engine/modes.cpp) ---
     void ApplyModes(int32_t context, float x, float& q);
     void ModeKey(int i, bool up);
     void ModeStep(Mode& mode, bool up);
@@ -139,7 +141,10 @@ public:
     // needed; the display's refresh runs it before its uploads.
     AnalysisPass Analyse();
 
-    // --- data-file readers (datafiles/) ---
+    // --- data-file readers: the header (datafiles/header_reader.cpp), the
+    // points (datafiles/forc_reader.cpp), the MicroMag blocks
+    // (datafiles/micromag_blocks.cpp) and the VSM csv header
+    // (datafiles/vsm_csv_header.cpp) ---
     void ReadHeaders();
     void ReadAGMData();
     void ReadFORC();

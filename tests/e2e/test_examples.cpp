@@ -69,8 +69,10 @@ const std::vector<ExampleCase>& Examples() {
           {"hysterons.Long",
            "Following lines are HR, H, and M of FORC measurements\nH is in Oe, M is in emu\n41=NForc\n"
            "825=NData\n1000 1000 4\n950 950 4\n"}}},
-        {"headless.scrpt", false, "", 0, {"Read 77 FORCs, ", "Opened output file sample_vsm.frc.Long\n", "Q;!;\n"},
-         {"sample_vsm.frc.Long"}},
+        {"headless.scrpt", false, "", 0,
+         {"Read 77 FORCs, ", "Opened output file sample_vsm.frc.Long\n", "plaquettes to headless_dens.csv\n",
+          "Q;!;\n"},
+         {"sample_vsm.frc.Long", "headless_dens.csv"}},
     };
     return cases;
 }
