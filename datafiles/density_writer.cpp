@@ -2,11 +2,11 @@
 // density can be taken into other tools.
 #include "datafiles/density_writer.h"
 
-#include <fstream>
 #include <iostream>
 #include <limits>
 #include <string>
 
+#include "core/out_file.h"
 #include "core/script.h"
 #include "engine/agm.h"
 #include "engine/string_model.h"
@@ -61,14 +61,13 @@ uint32_t WriteDensityRows(const AGM& a, std::ostream& out) {
 
 void WriteDensityFile(const AGM& a) {
     const std::string name = TheScript->runID + "_dens.csv";
-    std::ofstream out(name);
-    if (!out.is_open()) {
+    OutFile file(name);
+    if (!file.is_open()) {
         std::cout << "Couldn't write density file " << name << std::endl;
         return;
     }
-    const uint32_t rows = WriteDensityRows(a, out);
-    out.close();
-    if (out.fail()) {
+    const uint32_t rows = WriteDensityRows(a, file.Stream());
+    if (!file.Commit()) {
         std::cout << "Error writing density file " << name << std::endl;
         return;
     }

@@ -1,9 +1,9 @@
 // Writers of the points the AGM object holds: a MicroMag-style FORC file
 // ("_syn.agm") and a plain three-column list (".Long").
-#include <fstream>
 #include <iostream>
 #include <string>
 
+#include "core/out_file.h"
 #include "core/script.h"
 #include "engine/agm.h"
 #include "engine/analysis.h"
@@ -56,8 +56,9 @@ Ranges PlotRanges(const AGM& a) {
 
 void AGM::WriteSynAGM() {
     std::string name = TheScript->runID + "_syn.agm";
-    std::ofstream out(name);
-    if (out.is_open()) std::cout << "Opened output  AGM file" << std::endl;
+    OutFile file(name);
+    std::ostream& out = file.Stream();
+    if (file.is_open()) std::cout << "Opened output  AGM file" << std::endl;
     else std::cout << "Couldn't write output AGM file" << std::endl;
     std::cout << std::endl;
 
@@ -100,6 +101,7 @@ void AGM::WriteSynAGM() {
             out << HData[i] << "," << MData[i] << "\n";
         out << "\n";
     }
+    if (file.is_open() && !file.Commit()) std::cout << "Error writing output AGM file " << name << std::endl;
 }
 
 void AGM::WriteLongFile() {
@@ -108,8 +110,9 @@ void AGM::WriteLongFile() {
     const Script& s = *TheScript;
     std::string base = !s.AGMFileName.empty() ? s.AGMFileName : !s.runID.empty() ? s.runID : "NoID";
     std::string name = base + ".Long";
-    std::ofstream out(name);
-    if (out.is_open()) std::cout << "Opened output file " << name << std::endl;
+    OutFile file(name);
+    std::ostream& out = file.Stream();
+    if (file.is_open()) std::cout << "Opened output file " << name << std::endl;
     else std::cout << "Couldn't write output.Long file" << std::endl;
 
     const uint16_t nf = WritableForcs(*this);
@@ -122,4 +125,5 @@ void AGM::WriteLongFile() {
         for (uint32_t i = first; i < end; ++i)
             out << HData[first] << " " << HData[i] << " " << MData[i] << "\n";
     }
+    if (file.is_open() && !file.Commit()) std::cout << "Error writing output file " << name << std::endl;
 }

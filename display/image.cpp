@@ -5,8 +5,14 @@
 #include <cstdio>
 #include <iostream>
 
+#include "core/out_file.h"
+
+// Written under a temporary name beside the target, renamed over it only
+// when the whole picture was written and closed (as core/out_file.h does for
+// the text files).
 bool WritePNG(const std::string& path, const Image& image) {
-    FILE* f = std::fopen(path.c_str(), "wb");
+    const std::string temp = path + OutFile::Ending;
+    FILE* f = std::fopen(temp.c_str(), "wb");
     if (!f) {
         std::cout << "Couldn't write image file " << path << std::endl;
         return false;
@@ -16,6 +22,7 @@ bool WritePNG(const std::string& path, const Image& image) {
     if (!png || !info || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         std::fclose(f);
+        std::remove(temp.c_str());
         std::cout << "Couldn't write image file " << path << std::endl;
         return false;
     }
@@ -27,7 +34,12 @@ bool WritePNG(const std::string& path, const Image& image) {
         png_write_row(png, const_cast<png_bytep>(image.At(0, y)));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0;
+    if (std::fclose(f) != 0 || std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        std::cout << "Couldn't write image file " << path << std::endl;
+        return false;
+    }
+    return true;
 }
 
 bool ReadPNG(const std::string& path, Image& image) {
