@@ -27,7 +27,11 @@ std::ostream& operator<<(std::ostream& os, const Vbl& v) {
 Analysis::Analysis()
     : Vbls{Vbl("H"), Vbl("HR"), Vbl("M"), Vbl("Hc"), Vbl("Mr"), Vbl("MrH"), Vbl("MrH2"), Vbl("Dens")} {}
 
-void Analysis::Reset() { *this = Analysis(); }
+void Analysis::Reset() {
+    bool (*shown)() = Shown;  // the display's hook is wiring, not state
+    *this = Analysis();
+    Shown = shown;
+}
 
 void Analysis::ResetCursor(const AGM& a) {
     iCursFORC = static_cast<uint16_t>(a.NForc * 0.5);

@@ -53,8 +53,8 @@ struct Analysis {
     const Vbl& V(VblId id) const { return Vbls[id]; }
     bool ShownByDisplay() const { return Shown && Shown(); }
 
-    // Everything back to its start value, in place: a display keeps its
-    // references to these fields.
+    // Everything but Shown back to its start value, in place: a display
+    // keeps its references to these fields.
     void Reset();
     // The cursor on the middle FORC of new data, at its middle point.
     void ResetCursor(const AGM& a);
