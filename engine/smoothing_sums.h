@@ -1,0 +1,143 @@
+#pragma once
+// The sums a least-squares quadratic needs over one window of FORC points,
+// in coordinates x = (H - H0)/h, y = (HR - HR0)/h centred on the point where
+// the density is wanted, and the fit that turns them into the density and its
+// standard error. The sums can be moved to another centre (a binomial shift),
+// which lets the sliding windows of smoothing_columns.cpp keep them up to
+// date instead of summing every window afresh.
+#include <cmath>
+#include <cstdint>
+
+#include "engine/smoothing.h"
+
+// S(p, q) = sum x^p y^q for p + q <= 4, T(p, q) = sum M x^p y^q for
+// p + q <= 2, and MM = sum M^2; S(0, 0) counts the points exactly.
+struct WindowSums {
+    double S[15] = {};
+    double T[6] = {};
+    double MM = 0;
+
+    static constexpr int SOff[5] = {0, 5, 9, 12, 14};  // start of each power of y in S
+    static constexpr int TOff[3] = {0, 3, 5};           // start of each power of y in T
+    double& s(int p, int q) { return S[SOff[q] + p]; }
+    double s(int p, int q) const { return S[SOff[q] + p]; }
+    double& t(int p, int q) { return T[TOff[q] + p]; }
+    double t(int p, int q) const { return T[TOff[q] + p]; }
+    double Count() const { return S[0]; }
+
+    // One point; sign -1 takes it out again.
+    void Add(double x, double y, double m, double sign = 1) {
+        const double px[5] = {sign, sign * x, sign * x * x, sign * x * x * x, sign * x * x * x * x};
+        const double py[5] = {1, y, y * y, y * y * y, y * y * y * y};
+        AddPowers(px, py, m);
+    }
+    // px carries the sign; py is shared by all points of one FORC.
+    void AddPowers(const double* px, const double* py, double m) {
+        for (int q = 0; q <= 4; ++q)
+            for (int p = 0; p + q <= 4; ++p) S[SOff[q] + p] += px[p] * py[q];
+        for (int q = 0; q <= 2; ++q)
+            for (int p = 0; p + q <= 2; ++p) T[TOff[q] + p] += m * px[p] * py[q];
+        MM += m * px[0] * m;
+    }
+    void Add(const WindowSums& o, double sign = 1) {
+        for (int i = 0; i < 15; ++i) S[i] += sign * o.S[i];
+        for (int i = 0; i < 6; ++i) T[i] += sign * o.T[i];
+        MM += sign * o.MM;
+    }
+
+    // x becomes x + d: every sum of x^p expands binomially into the lower powers.
+    void ShiftX(double d) {
+        if (d == 0) return;
+        const double dp[5] = {1, d, d * d, d * d * d, d * d * d * d};
+        for (int q = 0; q <= 4; ++q) ShiftRun(&S[SOff[q]], 4 - q, 1, dp);
+        for (int q = 0; q <= 2; ++q) ShiftRun(&T[TOff[q]], 2 - q, 1, dp);
+    }
+    // y becomes y + e.
+    void ShiftY(double e) {
+        if (e == 0) return;
+        const double ep[5] = {1, e, e * e, e * e * e, e * e * e * e};
+        for (int p = 0; p <= 4; ++p) ShiftStrided(S, SOff, p, 4 - p, ep);
+        for (int p = 0; p <= 2; ++p) ShiftStrided(T, TOff, p, 2 - p, ep);
+    }
+
+private:
+    static constexpr double Binom[5][5] = {
+        {1, 0, 0, 0, 0}, {1, 1, 0, 0, 0}, {1, 2, 1, 0, 0}, {1, 3, 3, 1, 0}, {1, 4, 6, 4, 1}};
+    // v[0..n] are the sums of z^0..z^n; afterwards those of (z + d)^k.
+    static void ShiftRun(double* v, int n, int stride, const double* dp) {
+        for (int k = n; k >= 1; --k) {
+            double sum = v[k * stride];
+            for (int i = 0; i < k; ++i) sum += Binom[k][i] * dp[k - i] * v[i * stride];
+            v[k * stride] = sum;
+        }
+    }
+    static void ShiftStrided(double* a, const int* off, int p, int n, const double* ep) {
+        for (int k = n; k >= 1; --k) {
+            double sum = a[off[k] + p];
+            for (int i = 0; i < k; ++i) sum += Binom[k][i] * ep[k - i] * a[off[i] + p];
+            a[off[k] + p] = sum;
+        }
+    }
+};
+
+// Fewest points a window may hold: six coefficients and at least four
+// degrees of freedom left for the residual.
+constexpr double MinWindowPoints = 10;
+
+// Smallest pivot of the normal matrix scaled to a unit diagonal: below it one
+// term of the quadratic is (nearly) a combination of the others, e.g. when
+// the window covers fewer than three FORCs or three distinct fields.
+constexpr double MinPivot = 1e-9;
+
+struct Fit {
+    float Value = SmoothUndefined;  // -a5 / h^2
+    float Error = SmoothUndefined;  // standard error of Value
+};
+
+// The least-squares quadratic M = a0 + a1 x + a2 y + a3 x^2 + a4 y^2 + a5 x y
+// and the density -a5/h^2. The basis has x y last, so the Cholesky factor's
+// last pivot alone gives Var(a5), and the residual sum of squares is
+// MM - |z|^2 with z = L^-1 b, without solving for the other coefficients.
+inline Fit FitDensity(const WindowSums& w, double h) {
+    Fit out;
+    const double n = w.Count();
+    if (!(n >= MinWindowPoints)) return out;
+    static constexpr int P[6] = {0, 1, 0, 2, 0, 1};
+    static constexpr int Q[6] = {0, 0, 1, 0, 2, 1};
+    double D[6];
+    for (int i = 0; i < 6; ++i) {
+        const double d = w.s(2 * P[i], 2 * Q[i]);
+        if (!(d > 0) || !std::isfinite(d)) return out;
+        D[i] = 1 / std::sqrt(d);
+    }
+    double L[6][6];
+    double z[6];
+    double zz = 0;
+    for (int i = 0; i < 6; ++i) {
+        for (int j = 0; j <= i; ++j) {
+            double sum = w.s(P[i] + P[j], Q[i] + Q[j]) * D[i] * D[j];
+            for (int k = 0; k < j; ++k) sum -= L[i][k] * L[j][k];
+            if (j < i) {
+                L[i][j] = sum / L[j][j];
+            } else {
+                if (!(sum > MinPivot)) return out;  // also catches NaN
+                L[i][i] = std::sqrt(sum);
+            }
+        }
+        double b = w.t(P[i], Q[i]) * D[i];
+        for (int k = 0; k < i; ++k) b -= L[i][k] * z[k];
+        z[i] = b / L[i][i];
+        zz += z[i] * z[i];
+    }
+    const double a5 = D[5] * z[5] / L[5][5];
+    double rss = w.MM - zz;
+    if (rss < 0) rss = 0;  // rounding of a perfect fit
+    const double var = rss / (n - 6) * (D[5] / L[5][5]) * (D[5] / L[5][5]);
+    const double h2 = h * h;
+    const float value = static_cast<float>(-a5 / h2);
+    const float error = static_cast<float>(std::sqrt(var) / h2);
+    if (!std::isfinite(value) || !std::isfinite(error)) return out;
+    out.Value = value;
+    out.Error = error;
+    return out;
+}
