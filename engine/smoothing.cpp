@@ -149,6 +149,8 @@ SmoothingReport SmoothDensity(const ForcPoints& pts, const SmoothingSettings& s,
         if (failed) throw std::bad_alloc();
         r.Threads = T;
         for (size_t d : defined) r.Defined += d;
+        r.WorkBytes = p.Forcs.capacity() * sizeof(UsedForc) +
+                      grid.K * (2 * sizeof(double) + T * sizeof(WindowSums));
     } catch (const std::bad_alloc&) {
         std::fill(value, value + n, SmoothUndefined);
         if (error) std::fill(error, error + n, SmoothUndefined);

@@ -75,6 +75,7 @@ struct SmoothingReport {
     std::string Error;     // "" when the map was computed; else all values are undefined
     unsigned Threads = 0;  // threads used
     size_t Defined = 0;    // evaluation points with a defined value
+    size_t WorkBytes = 0;  // memory taken besides the inputs and outputs
 };
 
 // Fills value[i] (moment / field^2) and, when error is not null, error[i]

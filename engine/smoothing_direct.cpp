@@ -23,13 +23,22 @@ WindowSums SumOver(const PreparedPoints& p, double H0, double HR0, double rLo, d
         range(dR, lo, hi);
         if (!(lo <= hi)) continue;
         const double Hlo = H0 + lo, Hhi = H0 + hi;
-        const double y = dR * inv;
-        const double py[5] = {1, y, y * y, y * y * y, y * y * y * y};
+        // One FORC's points share y: sum powers of x first, then spread over y.
+        double sx[5] = {}, smx[3] = {}, smm = 0;
         for (uint32_t j = p.FirstAtOrAbove(f, Hlo); j < f.End && p.H[j] <= Hhi; ++j) {
-            const double x = (p.H[j] - H0) * inv;
-            const double px[5] = {1, x, x * x, x * x * x, x * x * x * x};
-            s.AddPowers(px, py, p.Moment(f, j));
+            const double x = (p.H[j] - H0) * inv, x2 = x * x;
+            const double m = p.Moment(f, j);
+            sx[0] += 1;
+            sx[1] += x;
+            sx[2] += x2;
+            sx[3] += x2 * x;
+            sx[4] += x2 * x2;
+            smx[0] += m;
+            smx[1] += m * x;
+            smx[2] += m * x2;
+            smm += m * m;
         }
+        if (sx[0] > 0) s.AddForc(sx, smx, smm, dR * inv);
     }
     return s;
 }

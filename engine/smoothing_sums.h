@@ -39,6 +39,16 @@ struct WindowSums {
             for (int p = 0; p + q <= 2; ++p) T[TOff[q] + p] += m * px[p] * py[q];
         MM += m * px[0] * m;
     }
+    // The sums of one FORC's points at a common y: sx[p] = sum x^p (p <= 4),
+    // smx[p] = sum M x^p (p <= 2), smm = sum M^2.
+    void AddForc(const double* sx, const double* smx, double smm, double y) {
+        const double py[5] = {1, y, y * y, y * y * y, y * y * y * y};
+        for (int q = 0; q <= 4; ++q)
+            for (int p = 0; p + q <= 4; ++p) S[SOff[q] + p] += sx[p] * py[q];
+        for (int q = 0; q <= 2; ++q)
+            for (int p = 0; p + q <= 2; ++p) T[TOff[q] + p] += smx[p] * py[q];
+        MM += smm;
+    }
     void Add(const WindowSums& o, double sign = 1) {
         for (int i = 0; i < 15; ++i) S[i] += sign * o.S[i];
         for (int i = 0; i < 6; ++i) T[i] += sign * o.T[i];
@@ -84,9 +94,10 @@ private:
 // degrees of freedom left for the residual.
 constexpr double MinWindowPoints = 10;
 
-// Smallest pivot of the normal matrix scaled to a unit diagonal: below it one
-// term of the quadratic is (nearly) a combination of the others, e.g. when
-// the window covers fewer than three FORCs or three distinct fields.
+// Smallest pivot of the normal matrix relative to its diagonal entry (the
+// pivot of the matrix scaled to a unit diagonal): below it one term of the
+// quadratic is (nearly) a combination of the others, e.g. when the window
+// covers fewer than three FORCs or three distinct fields.
 constexpr double MinPivot = 1e-9;
 
 struct Fit {
@@ -95,44 +106,45 @@ struct Fit {
 };
 
 // The least-squares quadratic M = a0 + a1 x + a2 y + a3 x^2 + a4 y^2 + a5 x y
-// and the density -a5/h^2. The basis has x y last, so the Cholesky factor's
-// last pivot alone gives Var(a5), and the residual sum of squares is
-// MM - |z|^2 with z = L^-1 b, without solving for the other coefficients.
+// and the density -a5/h^2, by an L D L^T factorisation of the normal matrix.
+// The basis has x y last, so a5 = z5 / d5 and Var(a5) = s^2 / d5 with
+// z = L^-1 b, and the residual sum of squares is MM - sum z_i^2 / d_i: no
+// back substitution and no square root but the last.
 inline Fit FitDensity(const WindowSums& w, double h) {
     Fit out;
     const double n = w.Count();
     if (!(n >= MinWindowPoints)) return out;
+    // A[i][j] = S(P[i] + P[j], Q[i] + Q[j]), b[i] = T(P[i], Q[i]) for the
+    // basis 1, x, y, x^2, y^2, x y.
     static constexpr int P[6] = {0, 1, 0, 2, 0, 1};
     static constexpr int Q[6] = {0, 0, 1, 0, 2, 1};
-    double D[6];
+    double A[6][6], b[6];
     for (int i = 0; i < 6; ++i) {
-        const double d = w.s(2 * P[i], 2 * Q[i]);
-        if (!(d > 0) || !std::isfinite(d)) return out;
-        D[i] = 1 / std::sqrt(d);
+        for (int j = 0; j <= i; ++j) A[i][j] = w.s(P[i] + P[j], Q[i] + Q[j]);
+        b[i] = w.t(P[i], Q[i]);
     }
-    double L[6][6];
-    double z[6];
+    double L[6][6], E[6][6], invd[6], z[6];
     double zz = 0;
     for (int i = 0; i < 6; ++i) {
-        for (int j = 0; j <= i; ++j) {
-            double sum = w.s(P[i] + P[j], Q[i] + Q[j]) * D[i] * D[j];
-            for (int k = 0; k < j; ++k) sum -= L[i][k] * L[j][k];
-            if (j < i) {
-                L[i][j] = sum / L[j][j];
-            } else {
-                if (!(sum > MinPivot)) return out;  // also catches NaN
-                L[i][i] = std::sqrt(sum);
-            }
+        double d = A[i][i];
+        for (int j = 0; j < i; ++j) {
+            double e = A[i][j];
+            for (int k = 0; k < j; ++k) e -= E[i][k] * L[j][k];
+            E[i][j] = e;               // L[i][j] d[j]
+            L[i][j] = e * invd[j];
+            d -= e * L[i][j];
         }
-        double b = w.t(P[i], Q[i]) * D[i];
-        for (int k = 0; k < i; ++k) b -= L[i][k] * z[k];
-        z[i] = b / L[i][i];
-        zz += z[i] * z[i];
+        if (!(d > MinPivot * A[i][i])) return out;  // also catches NaN and a zero diagonal
+        invd[i] = 1 / d;
+        double zi = b[i];
+        for (int k = 0; k < i; ++k) zi -= L[i][k] * z[k];
+        z[i] = zi;
+        zz += zi * zi * invd[i];
     }
-    const double a5 = D[5] * z[5] / L[5][5];
+    const double a5 = z[5] * invd[5];
     double rss = w.MM - zz;
     if (rss < 0) rss = 0;  // rounding of a perfect fit
-    const double var = rss / (n - 6) * (D[5] / L[5][5]) * (D[5] / L[5][5]);
+    const double var = rss / (n - 6) * invd[5];
     const double h2 = h * h;
     const float value = static_cast<float>(-a5 / h2);
     const float error = static_cast<float>(std::sqrt(var) / h2);
