@@ -118,9 +118,7 @@ void ColumnSweep::EnterStrip(double HR0) {
 
 void ColumnSweep::AddColumn(uint32_t k, double H0, double sign) {
     if (cols_[k].Count() == 0) return;
-    WindowSums c = cols_[k];
-    c.ShiftX((g_.Centre(k) - H0) * inv_);
-    run_.Add(c, sign);
+    run_.AddShiftedX(cols_[k], (g_.Centre(k) - H0) * inv_, sign);
 }
 
 void ColumnSweep::PlaceRun(double H0, double lo, double hi) {

@@ -5,6 +5,7 @@
 // standard error. The sums can be moved to another centre (a binomial shift),
 // which lets the sliding windows of smoothing_columns.cpp keep them up to
 // date instead of summing every window afresh.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -49,9 +50,12 @@ struct WindowSums {
             for (int p = 0; p + q <= 2; ++p) T[TOff[q] + p] += smx[p] * py[q];
         MM += smm;
     }
-    void Add(const WindowSums& o, double sign = 1) {
-        for (int i = 0; i < 15; ++i) S[i] += sign * o.S[i];
-        for (int i = 0; i < 6; ++i) T[i] += sign * o.T[i];
+
+    // Adds (sign 1) or takes out (-1) the sums of o with its x moved by d.
+    void AddShiftedX(const WindowSums& o, double d, double sign) {
+        const double dp[5] = {1, d, d * d, d * d * d, d * d * d * d};
+        for (int q = 0; q <= 4; ++q) AddRun(&S[SOff[q]], &o.S[SOff[q]], 4 - q, dp, sign);
+        for (int q = 0; q <= 2; ++q) AddRun(&T[TOff[q]], &o.T[TOff[q]], 2 - q, dp, sign);
         MM += sign * o.MM;
     }
 
@@ -81,6 +85,13 @@ private:
             v[k * stride] = sum;
         }
     }
+    static void AddRun(double* to, const double* v, int n, const double* dp, double sign) {
+        for (int k = 0; k <= n; ++k) {
+            double sum = v[k];
+            for (int i = 0; i < k; ++i) sum += Binom[k][i] * dp[k - i] * v[i];
+            to[k] += sign * sum;
+        }
+    }
     static void ShiftStrided(double* a, const int* off, int p, int n, const double* ep) {
         for (int k = n; k >= 1; --k) {
             double sum = a[off[k] + p];
@@ -106,45 +117,55 @@ struct Fit {
 };
 
 // The least-squares quadratic M = a0 + a1 x + a2 y + a3 x^2 + a4 y^2 + a5 x y
-// and the density -a5/h^2, by an L D L^T factorisation of the normal matrix.
-// The basis has x y last, so a5 = z5 / d5 and Var(a5) = s^2 / d5 with
-// z = L^-1 b, and the residual sum of squares is MM - sum z_i^2 / d_i: no
-// back substitution and no square root but the last.
+// of a window, as the L D L^T factorisation of its normal matrix A (basis
+// 1, x, y, x^2, y^2, x y) and z = L^-1 b.
+struct QuadraticFit {
+    double L[6][6];  // unit lower triangle
+    double invd[6];  // 1 / d_i
+    double z[6];
+    double zz = 0;   // sum z_i^2 / d_i = a^T b
+    double n = 0;    // points
+
+    // False when the window holds too few points or A is near singular.
+    bool Factorise(const WindowSums& w) {
+        n = w.Count();
+        if (!(n >= MinWindowPoints)) return false;
+        static constexpr int P[6] = {0, 1, 0, 2, 0, 1};
+        static constexpr int Q[6] = {0, 0, 1, 0, 2, 1};
+        double E[6][6];
+        zz = 0;
+        for (int i = 0; i < 6; ++i) {
+            const double Aii = w.s(2 * P[i], 2 * Q[i]);
+            double d = Aii;
+            for (int j = 0; j < i; ++j) {
+                double e = w.s(P[i] + P[j], Q[i] + Q[j]);
+                for (int k = 0; k < j; ++k) e -= E[i][k] * L[j][k];
+                E[i][j] = e;  // L[i][j] d[j]
+                L[i][j] = e * invd[j];
+                d -= e * L[i][j];
+            }
+            if (!(d > MinPivot * Aii)) return false;  // also catches NaN and a zero diagonal
+            invd[i] = 1 / d;
+            double zi = w.t(P[i], Q[i]);
+            for (int k = 0; k < i; ++k) zi -= L[i][k] * z[k];
+            z[i] = zi;
+            zz += zi * zi * invd[i];
+        }
+        return true;
+    }
+    // Residual sum of squares; 0 for the rounding of a perfect fit.
+    double Rss(const WindowSums& w) const { return std::max(0.0, w.MM - zz); }
+};
+
+// The density -a5/h^2 and its standard error. With x y last in the basis,
+// a5 = z5 / d5 and Var(a5) = s^2 / d5: no back substitution, and no square
+// root but the last.
 inline Fit FitDensity(const WindowSums& w, double h) {
     Fit out;
-    const double n = w.Count();
-    if (!(n >= MinWindowPoints)) return out;
-    // A[i][j] = S(P[i] + P[j], Q[i] + Q[j]), b[i] = T(P[i], Q[i]) for the
-    // basis 1, x, y, x^2, y^2, x y.
-    static constexpr int P[6] = {0, 1, 0, 2, 0, 1};
-    static constexpr int Q[6] = {0, 0, 1, 0, 2, 1};
-    double A[6][6], b[6];
-    for (int i = 0; i < 6; ++i) {
-        for (int j = 0; j <= i; ++j) A[i][j] = w.s(P[i] + P[j], Q[i] + Q[j]);
-        b[i] = w.t(P[i], Q[i]);
-    }
-    double L[6][6], E[6][6], invd[6], z[6];
-    double zz = 0;
-    for (int i = 0; i < 6; ++i) {
-        double d = A[i][i];
-        for (int j = 0; j < i; ++j) {
-            double e = A[i][j];
-            for (int k = 0; k < j; ++k) e -= E[i][k] * L[j][k];
-            E[i][j] = e;               // L[i][j] d[j]
-            L[i][j] = e * invd[j];
-            d -= e * L[i][j];
-        }
-        if (!(d > MinPivot * A[i][i])) return out;  // also catches NaN and a zero diagonal
-        invd[i] = 1 / d;
-        double zi = b[i];
-        for (int k = 0; k < i; ++k) zi -= L[i][k] * z[k];
-        z[i] = zi;
-        zz += zi * zi * invd[i];
-    }
-    const double a5 = z[5] * invd[5];
-    double rss = w.MM - zz;
-    if (rss < 0) rss = 0;  // rounding of a perfect fit
-    const double var = rss / (n - 6) * invd[5];
+    QuadraticFit q;
+    if (!q.Factorise(w)) return out;
+    const double a5 = q.z[5] * q.invd[5];
+    const double var = q.Rss(w) / (q.n - 6) * q.invd[5];
     const double h2 = h * h;
     const float value = static_cast<float>(-a5 / h2);
     const float error = static_cast<float>(std::sqrt(var) / h2);
@@ -152,4 +173,30 @@ inline Fit FitDensity(const WindowSums& w, double h) {
     out.Value = value;
     out.Error = error;
     return out;
+}
+
+// The leave-one-out residual of the point at the window's centre, whose
+// moment is m: (m - a0) / (1 - h00), with the leverage h00 = (A^-1)_00 since
+// the basis is (1, 0, ...) there. NaN when the fit is undefined or the point
+// alone decides it.
+inline double LeaveOneOutResidual(const WindowSums& w, double m) {
+    QuadraticFit q;
+    if (!q.Factorise(w)) return NAN;
+    // a = L^-T D^-1 z, only a0 is needed; u = L^-1 e0 gives h00 = sum u^2 / d.
+    double a[6];
+    for (int i = 5; i >= 0; --i) {
+        double v = q.z[i] * q.invd[i];
+        for (int k = i + 1; k < 6; ++k) v -= q.L[k][i] * a[k];
+        a[i] = v;
+    }
+    double u[6];
+    double h00 = 0;
+    for (int i = 0; i < 6; ++i) {
+        double v = i == 0 ? 1 : 0;
+        for (int k = 0; k < i; ++k) v -= q.L[i][k] * u[k];
+        u[i] = v;
+        h00 += v * v * q.invd[i];
+    }
+    if (!(1 - h00 > 1e-9)) return NAN;
+    return (m - a[0]) / (1 - h00);
 }
