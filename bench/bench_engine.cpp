@@ -115,7 +115,8 @@ void Smooth(benchmark::State& state, uint32_t points, const char* smoothing, uns
     std::vector<float> value(n), error(n);
     SmoothingReport r;
     for (auto _ : state) {
-        r = SmoothDensity(pts, s, c.H0.data(), c.HR0.data(), n, value.data(), error.data(), threads);
+        r = SmoothDensity(pts, s, c.H0.data(), c.HR0.data(), n, value.data(), error.data(),
+                          threads);
         benchmark::DoNotOptimize(value.data());
     }
     if (!r.Error.empty()) {

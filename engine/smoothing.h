@@ -66,9 +66,9 @@ struct ForcPoints {
     const float* M = nullptr;          // moment of every point
     const uint32_t* iStart = nullptr;  // NForc + 1 entries, iStart[NForc] = number of points
     uint32_t NForc = 0;
-    uint32_t DropFirst = 0;            // = 0, or 2 (AGM::DropFirst)
-    uint32_t DropRight = 0;            // = 0, points ignored at the high-field end
-    float h = 0;                       // field step (AGM::HNcr)
+    uint32_t DropFirst = 0;  // = 0, or 2 (AGM::DropFirst)
+    uint32_t DropRight = 0;  // = 0, points ignored at the high-field end
+    float h = 0;             // field step (AGM::HNcr)
 };
 
 struct SmoothingReport {

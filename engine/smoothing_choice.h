@@ -23,4 +23,5 @@ struct SmoothingChoice {
 
 // Scores of the factors from .. to (1 to 20; an SF whose window spans all the
 // data gets no score). threads = 0 uses every core.
-SmoothingChoice ChooseSmoothingFactor(const ForcPoints& pts, int from, int to, unsigned threads = 0);
+SmoothingChoice ChooseSmoothingFactor(const ForcPoints& pts, int from, int to,
+                                      unsigned threads = 0);

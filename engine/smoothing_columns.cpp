@@ -126,12 +126,12 @@ void ColumnSweep::PlaceRun(double H0, double lo, double hi) {
     const std::vector<double>& mx = g_.Max;
     const uint32_t K = g_.K;
     if (!runValid_) {
-        kA_ = static_cast<uint32_t>(std::partition_point(mn.begin(), mn.end(),
-                                                         [lo](double v) { return v < lo; }) -
-                                    mn.begin());
-        kB_ = static_cast<uint32_t>(std::partition_point(mx.begin(), mx.end(),
-                                                         [hi](double v) { return v <= hi; }) -
-                                    mx.begin());
+        kA_ = static_cast<uint32_t>(
+            std::partition_point(mn.begin(), mn.end(), [lo](double v) { return v < lo; }) -
+            mn.begin());
+        kB_ = static_cast<uint32_t>(
+            std::partition_point(mx.begin(), mx.end(), [hi](double v) { return v <= hi; }) -
+            mx.begin());
     } else {
         while (kA_ < K && mn[kA_] < lo) ++kA_;
         while (kA_ > 0 && mn[kA_ - 1] >= lo) --kA_;

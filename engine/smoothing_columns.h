@@ -19,10 +19,11 @@
 #include "engine/smoothing_sums.h"
 
 struct ColumnGrid {
-    double Base = 0;        // field at the centre of column 0
-    double Width = 0;       // field width of a column
-    uint32_t K = 0;         // number of columns
-    std::vector<double> Min, Max;  // field extent of each column's points; the centre when it has none
+    double Base = 0;   // field at the centre of column 0
+    double Width = 0;  // field width of a column
+    uint32_t K = 0;    // number of columns
+    // Field extent of each column's points; the centre when it has none.
+    std::vector<double> Min, Max;
 
     double Centre(uint32_t k) const { return Base + Width * k; }
     uint32_t Column(double H) const {
@@ -54,12 +55,13 @@ private:
     const double w_, inv_;
     std::vector<WindowSums> cols_;  // sums of each column, x about its centre, y about Y_
     bool inStrip_ = false;
-    double Y_ = 0;                  // reversal field of the current strip
-    uint32_t u0_ = 0, u1_ = 0;      // FORCs held in the columns
+    double Y_ = 0;                    // reversal field of the current strip
+    uint32_t u0_ = 0, u1_ = 0;        // FORCs held in the columns
     uint32_t span0_ = 0, span1_ = 0;  // columns that may hold points
     bool runValid_ = false;
-    WindowSums run_;                // sums of the full columns [rA_, rB_), x about runAt_
+    WindowSums run_;  // sums of the full columns [rA_, rB_), x about runAt_
     double runAt_ = 0;
     uint32_t rA_ = 0, rB_ = 0;
-    uint32_t kA_ = 0, kB_ = 0;      // first column at or past the window's left edge; first past its right
+    // The first column at or past the window's left edge; the first past its right.
+    uint32_t kA_ = 0, kB_ = 0;
 };

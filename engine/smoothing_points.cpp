@@ -21,9 +21,10 @@ void PreparedPoints::ForcRange(double lo, double hi, uint32_t& first, uint32_t& 
     auto b = Forcs.begin();
     first = static_cast<uint32_t>(
         std::partition_point(b, Forcs.end(), [&](const UsedForc& f) { return f.HR > hi; }) - b);
-    end = static_cast<uint32_t>(
-        std::partition_point(b + first, Forcs.end(), [&](const UsedForc& f) { return f.HR >= lo; }) -
-        b);
+    end =
+        static_cast<uint32_t>(std::partition_point(b + first, Forcs.end(),
+                                                   [&](const UsedForc& f) { return f.HR >= lo; }) -
+                              b);
 }
 
 uint32_t PreparedPoints::FirstAtOrAbove(const UsedForc& f, double lo) const {
@@ -45,7 +46,8 @@ std::string PreparePoints(const ForcPoints& in, PreparedPoints& p) {
     for (uint32_t f = 0; f < in.NForc; ++f)
         if (in.iStart[f + 1] < in.iStart[f])
             return "Smoothing: FORC " + std::to_string(f) + " starts at point " +
-                   std::to_string(in.iStart[f]) + " after its end " + std::to_string(in.iStart[f + 1]);
+                   std::to_string(in.iStart[f]) + " after its end " +
+                   std::to_string(in.iStart[f + 1]);
     for (uint32_t f = 0; f < in.NForc; ++f) {
         const uint32_t a = in.iStart[f], b = in.iStart[f + 1];
         const uint32_t end = b > in.DropRight ? b - in.DropRight : 0;
@@ -55,8 +57,9 @@ std::string PreparePoints(const ForcPoints& in, PreparedPoints& p) {
                 return "Smoothing: point " + std::to_string(j) + " of FORC " + std::to_string(f) +
                        " has a field or moment that is not a number";
             if (j > a && in.H[j] < in.H[j - 1])
-                return "Smoothing: the field falls from " + Num(in.H[j - 1]) + " to " + Num(in.H[j]) +
-                       " at point " + std::to_string(j) + " of FORC " + std::to_string(f);
+                return "Smoothing: the field falls from " + Num(in.H[j - 1]) + " to " +
+                       Num(in.H[j]) + " at point " + std::to_string(j) + " of FORC " +
+                       std::to_string(f);
         }
         UsedForc u;
         u.First = a;

@@ -19,7 +19,7 @@ struct WindowSums {
     double MM = 0;
 
     static constexpr int SOff[5] = {0, 5, 9, 12, 14};  // start of each power of y in S
-    static constexpr int TOff[3] = {0, 3, 5};           // start of each power of y in T
+    static constexpr int TOff[3] = {0, 3, 5};          // start of each power of y in T
     double& s(int p, int q) { return S[SOff[q] + p]; }
     double s(int p, int q) const { return S[SOff[q] + p]; }
     double& t(int p, int q) { return T[TOff[q] + p]; }
@@ -123,8 +123,8 @@ struct QuadraticFit {
     double L[6][6];  // unit lower triangle
     double invd[6];  // 1 / d_i
     double z[6];
-    double zz = 0;   // sum z_i^2 / d_i = a^T b
-    double n = 0;    // points
+    double zz = 0;  // sum z_i^2 / d_i = a^T b
+    double n = 0;   // points
 
     // False when the window holds too few points or A is near singular.
     bool Factorise(const WindowSums& w) {

@@ -173,8 +173,8 @@ TEST(SmoothDensity, QuadraticMomentGivesItsMixedCoefficientEverywhere) {
         {0.5f, "2", 0.45, 1e-4},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "h=" << c.h << " smoothing " << c.smoothing
-                                        << " jitter " << c.jitter);
+        SCOPED_TRACE(testing::Message()
+                     << "h=" << c.h << " smoothing " << c.smoothing << " jitter " << c.jitter);
         const Data d = Triangle(15 * c.h, c.h, 31, Quadratic, c.jitter);
         const Cells cells = PlaquetteCells(d);
         const SmoothingSettings s = Settings(c.smoothing);
@@ -183,9 +183,11 @@ TEST(SmoothDensity, QuadraticMomentGivesItsMixedCoefficientEverywhere) {
         const double want = -Qa5;
         size_t full = 0;
         for (size_t i = 0; i < cells.size(); ++i) {
-            const bool inside = FullWindow(cells.H0[i], cells.HR0[i], s.SF * c.h, 15 * c.h, -15 * c.h);
+            const bool inside =
+                FullWindow(cells.H0[i], cells.HR0[i], s.SF * c.h, 15 * c.h, -15 * c.h);
             if (!IsDefined(m.value[i])) {
-                EXPECT_FALSE(inside) << "cell " << i << " at " << cells.H0[i] << ", " << cells.HR0[i];
+                EXPECT_FALSE(inside)
+                    << "cell " << i << " at " << cells.H0[i] << ", " << cells.HR0[i];
                 continue;
             }
             full += inside;
@@ -290,12 +292,13 @@ struct Ensemble {
         const double h = 2 * Hsat / (nForc - 1);
         std::mt19937 rng(seed);
         std::normal_distribution<double> n(0, noise * Ms);
-        Data d = Triangle(static_cast<float>(Hsat), static_cast<float>(h), nForc,
-                          [&](double H, double HR) {
-                              const double down = 1 - Cdf(HR, -Hc);
-                              return Ms - 2 * Ms * down * (1 - Cdf(H, Hc)) + chi * H + n(rng);
-                          },
-                          0.002, seed);
+        Data d = Triangle(
+            static_cast<float>(Hsat), static_cast<float>(h), nForc,
+            [&](double H, double HR) {
+                const double down = 1 - Cdf(HR, -Hc);
+                return Ms - 2 * Ms * down * (1 - Cdf(H, Hc)) + chi * H + n(rng);
+            },
+            0.002, seed);
         return d;
     }
 };
@@ -328,7 +331,8 @@ TEST(SmoothDensity, NoisyEnsembleComesOutCloserToTheTruthThanTheExactDensity) {
     const Data d = Ensemble::Make(141, 1e-3, 3);
     const Cells cells = PlaquetteCells(d);
     std::vector<double> truth(cells.size());
-    for (size_t i = 0; i < cells.size(); ++i) truth[i] = Ensemble::Density(cells.H0[i], cells.HR0[i]);
+    for (size_t i = 0; i < cells.size(); ++i)
+        truth[i] = Ensemble::Density(cells.H0[i], cells.HR0[i]);
     double trueIntegral = 0;
     for (size_t i = 0; i < cells.size(); ++i) trueIntegral += truth[i] * cells.area[i];
     const Agreement exact = Compare(cells.exact, truth);
@@ -354,7 +358,9 @@ TEST(SmoothDensity, NoisyEnsembleComesOutCloserToTheTruthThanTheExactDensity) {
         const float scale = m.value[peak];
         for (size_t i = 0; i < cells.size(); ++i) {
             ASSERT_EQ(IsDefined(one.value[i]), IsDefined(m.value[i])) << "cell " << i;
-            if (IsDefined(m.value[i])) ASSERT_NEAR(one.value[i], m.value[i], 1e-5 * scale) << "cell " << i;
+            if (IsDefined(m.value[i])) {
+                ASSERT_NEAR(one.value[i], m.value[i], 1e-5 * scale) << "cell " << i;
+            }
         }
     }
 }
@@ -455,7 +461,8 @@ TEST(SmoothDensity, SlidingSumsAgreeWithAPlainFitOnAwkwardGrids) {
         ASSERT_GT(scale, 0);
         size_t defined = 0;
         for (size_t i = 0; i < cells.size(); ++i) {
-            const Fit want = FitDensity(ClassicWindowSums(p, s.SF * d.h, cells.H0[i], cells.HR0[i]), d.h);
+            const Fit want =
+                FitDensity(ClassicWindowSums(p, s.SF * d.h, cells.H0[i], cells.HR0[i]), d.h);
             ASSERT_EQ(IsDefined(m.value[i]), IsDefined(want.Value))
                 << "point " << i << " at " << cells.H0[i] << ", " << cells.HR0[i];
             if (!IsDefined(want.Value)) {
@@ -491,13 +498,16 @@ TEST(SmoothDensity, DroppedPointsAreNotUsed) {
     ASSERT_GT(ma.report.Defined, 50u);
     for (size_t i = 0; i < cells.size(); ++i) {
         ASSERT_EQ(IsDefined(ma.value[i]), IsDefined(mb.value[i]));
-        if (IsDefined(ma.value[i])) EXPECT_EQ(ma.value[i], mb.value[i]) << "cell " << i;
+        if (IsDefined(ma.value[i])) {
+            EXPECT_EQ(ma.value[i], mb.value[i]) << "cell " << i;
+        }
     }
     Data c = a;
     c.dropRight = 0;
     const Map mc = Smooth(c, Settings("3"), cells);
     size_t differ = 0;
-    for (size_t i = 0; i < cells.size(); ++i) differ += IsDefined(mc.value[i]) && mc.value[i] != ma.value[i];
+    for (size_t i = 0; i < cells.size(); ++i)
+        differ += IsDefined(mc.value[i]) && mc.value[i] != ma.value[i];
     EXPECT_GT(differ, 50u);
 }
 
@@ -533,11 +543,19 @@ TEST(SmoothDensity, HostileDataAndSettingsStopClearlyOrLeaveTheMapUndefined) {
          "Smoothing: the field step -1 is not a positive number"},
         {"step infinite", [](Data& d, SmoothingSettings&) { d.h = INFINITY; },
          "Smoothing: the field step inf is not a positive number"},
-        {"no FORCs", [](Data& d, SmoothingSettings&) { d.forcs.clear(); d.Flatten(); },
+        {"no FORCs",
+         [](Data& d, SmoothingSettings&) {
+             d.forcs.clear();
+             d.Flatten();
+         },
          "Smoothing: there are no FORCs to smooth"},
         {"every point dropped", [](Data& d, SmoothingSettings&) { d.dropRight = 60000; },
          "Smoothing: no FORC has points left to smooth"},
-        {"one point", [](Data& d, SmoothingSettings&) { d.forcs = {{{2, 1}}}; d.Flatten(); },
+        {"one point",
+         [](Data& d, SmoothingSettings&) {
+             d.forcs = {{{2, 1}}};
+             d.Flatten();
+         },
          "Smoothing: the window of 3 field steps (3) spans all the data, fields 2 to 2"},
         {"all fields equal",
          [](Data& d, SmoothingSettings&) {
@@ -546,18 +564,39 @@ TEST(SmoothDensity, HostileDataAndSettingsStopClearlyOrLeaveTheMapUndefined) {
              d.Flatten();
          },
          "Smoothing: the window of 3 field steps (3) spans all the data, fields 5 to 5"},
-        {"moment NaN", [](Data& d, SmoothingSettings&) { d.forcs[7][3].M = NAN; d.Flatten(); },
+        {"moment NaN",
+         [](Data& d, SmoothingSettings&) {
+             d.forcs[7][3].M = NAN;
+             d.Flatten();
+         },
          "Smoothing: point 31 of FORC 7 has a field or moment that is not a number"},
-        {"field infinite", [](Data& d, SmoothingSettings&) { d.forcs[7][3].H = INFINITY; d.Flatten(); },
+        {"field infinite",
+         [](Data& d, SmoothingSettings&) {
+             d.forcs[7][3].H = INFINITY;
+             d.Flatten();
+         },
          "Smoothing: point 31 of FORC 7 has a field or moment that is not a number"},
-        {"field falls along a FORC", [](Data& d, SmoothingSettings&) { d.forcs[7][3].H = -9; d.Flatten(); },
+        {"field falls along a FORC",
+         [](Data& d, SmoothingSettings&) {
+             d.forcs[7][3].H = -9;
+             d.Flatten();
+         },
          "Smoothing: the field falls from 5 to -9 at point 31 of FORC 7"},
-        {"reversal fields rise", [](Data& d, SmoothingSettings&) { std::swap(d.forcs[3], d.forcs[4]); d.Flatten(); },
+        {"reversal fields rise",
+         [](Data& d, SmoothingSettings&) {
+             std::swap(d.forcs[3], d.forcs[4]);
+             d.Flatten();
+         },
          "Smoothing: FORCs not in order, the reversal field rises from 6 to 7 at FORC 4"},
         {"iStart falls", [](Data& d, SmoothingSettings&) { d.iStart[5] = d.iStart[6] + 1; },
          "Smoothing: FORC 5 starts at point 22 after its end 21"},
         // Computed, but no window holds enough FORCs or points for a fit.
-        {"one FORC", [](Data& d, SmoothingSettings&) { d.forcs = {d.forcs.back()}; d.Flatten(); }, ""},
+        {"one FORC",
+         [](Data& d, SmoothingSettings&) {
+             d.forcs = {d.forcs.back()};
+             d.Flatten();
+         },
+         ""},
         {"two FORCs",
          [](Data& d, SmoothingSettings&) {
              d.forcs.erase(d.forcs.begin(), d.forcs.end() - 2);
@@ -580,8 +619,11 @@ TEST(SmoothDensity, HostileDataAndSettingsStopClearlyOrLeaveTheMapUndefined) {
         SmoothingSettings s = Settings("3");
         c.spoil(d, s);
         const Map m = Smooth(d, s, cells, 2);
-        EXPECT_EQ(m.report.Error.substr(0, std::string(c.message).size()), c.message) << m.report.Error;
-        if (*c.message) EXPECT_FALSE(m.report.Error.empty());
+        EXPECT_EQ(m.report.Error.substr(0, std::string(c.message).size()), c.message)
+            << m.report.Error;
+        if (*c.message) {
+            EXPECT_FALSE(m.report.Error.empty());
+        }
         EXPECT_EQ(m.report.Defined, 0u);
         for (size_t i = 0; i < cells.size(); ++i) {
             EXPECT_FALSE(IsDefined(m.value[i])) << "cell " << i;
@@ -603,13 +645,15 @@ TEST(ChooseSmoothingFactor, NoiseAloneFavoursTheWidestWindowAndBiasAnInnerOne) {
         const double sigma = 1e-3;
         std::mt19937 rng(4);
         std::normal_distribution<double> noise(0, sigma);
-        const Data d = Triangle(30, 1, 61, [&](double H, double HR) { return Quadratic(H, HR) + noise(rng); });
+        const Data d =
+            Triangle(30, 1, 61, [&](double H, double HR) { return Quadratic(H, HR) + noise(rng); });
         const SmoothingChoice c = ChooseSmoothingFactor(d.Points(), 2, 6, 2);
         ASSERT_EQ(c.Error, "");
         ASSERT_EQ(c.SF, (std::vector<int>{2, 3, 4, 5, 6}));
         for (size_t i = 0; i < c.SF.size(); ++i)
-            std::printf("quadratic + noise, SF %d: score %.4g sigma^2 +- %.2g, %zu points\n", c.SF[i],
-                        c.Score[i] / (sigma * sigma), c.ScoreError[i] / (sigma * sigma), c.Points[i]);
+            std::printf("quadratic + noise, SF %d: score %.4g sigma^2 +- %.2g, %zu points\n",
+                        c.SF[i], c.Score[i] / (sigma * sigma), c.ScoreError[i] / (sigma * sigma),
+                        c.Points[i]);
         EXPECT_GT(c.Score.front(), c.Score.back());
         EXPECT_NEAR(c.Score.back(), sigma * sigma, 0.15 * sigma * sigma);
         EXPECT_GE(c.Best, 5);
@@ -622,8 +666,8 @@ TEST(ChooseSmoothingFactor, NoiseAloneFavoursTheWidestWindowAndBiasAnInnerOne) {
         const SmoothingChoice c = ChooseSmoothingFactor(d.Points(), 1, 12, 2);
         ASSERT_EQ(c.Error, "");
         for (size_t i = 0; i < c.SF.size(); ++i)
-            std::printf("narrow ensemble, SF %d: score %.4g +- %.2g, %zu points\n", c.SF[i], c.Score[i],
-                        c.ScoreError[i], c.Points[i]);
+            std::printf("narrow ensemble, SF %d: score %.4g +- %.2g, %zu points\n", c.SF[i],
+                        c.Score[i], c.ScoreError[i], c.Points[i]);
         // SF 1 holds 9 points on this lattice: too few for a score.
         EXPECT_EQ(c.Points.front(), 0u);
         EXPECT_GT(c.Best, 2);
