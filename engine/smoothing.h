@@ -14,8 +14,9 @@
 //   Hc0 = (H0 - HR0)/2, Hb0 = (H0 + HR0)/2 and S the far value. sc grows
 //   with the distance from the Hb axis (Hc = 0), sb with the distance from
 //   the Hc axis (Hb = 0), so the central ridge and the low-coercivity signal
-//   keep their sharpness. With sc = sb = S the rectangle holds about twice the
-//   points of the classic square of S, which is the diamond inscribed in it.
+//   keep their sharpness. In the (Hc, Hb) plane the classic square of S is
+//   the diamond |Hc - Hc0| + |Hb - Hb0| <= S h, inscribed in the rectangle of
+//   sc = sb = S: that rectangle holds about twice its points.
 //
 // Where a window holds fewer than 10 points, or the fit is ill-conditioned,
 // value and error are undefined: NaN (SmoothUndefined), tested by IsDefined.

@@ -15,68 +15,14 @@
 
 #include "engine/agm.h"
 #include "engine/smoothing.h"
-#include "engine/smoothing_choice.h"
 #include "engine/smoothing_direct.h"
 #include "engine/smoothing_points.h"
 #include "engine/smoothing_sums.h"
+#include "smoothing_data.h"
 #include "support/test_support.h"
 #include "test_engine_data.h"
 
 namespace {
-
-// FORC points as the arrays the smoothing reads, kept beside the curves.
-struct Data {
-    std::vector<Curve> forcs;  // curve 0 has the highest reversal field
-    std::vector<float> H, M;
-    std::vector<uint32_t> iStart;
-    float h = 1;
-    uint32_t dropFirst = 0, dropRight = 0;
-
-    Data(std::vector<Curve> c, float step) : forcs(std::move(c)), h(step) { Flatten(); }
-    void Flatten() {
-        H.clear();
-        M.clear();
-        iStart.clear();
-        for (const Curve& c : forcs) {
-            iStart.push_back(static_cast<uint32_t>(H.size()));
-            for (const Pt& p : c) {
-                H.push_back(p.H);
-                M.push_back(p.M);
-            }
-        }
-        iStart.push_back(static_cast<uint32_t>(H.size()));
-    }
-    ForcPoints Points() const {
-        ForcPoints p;
-        p.H = H.data();
-        p.M = M.data();
-        p.iStart = iStart.data();
-        p.NForc = static_cast<uint32_t>(forcs.size());
-        p.DropFirst = dropFirst;
-        p.DropRight = dropRight;
-        p.h = h;
-        return p;
-    }
-};
-
-// Curve k reverses at HTo - k h and rises to HTo in steps of h; every field
-// after the first moves by up to jitter steps.
-Data Triangle(float HTo, float h, int nForc, const std::function<double(double, double)>& m,
-              double jitter = 0, unsigned seed = 1) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> u(-jitter, jitter);
-    std::vector<Curve> forcs;
-    for (int k = 0; k < nForc; ++k) {
-        const double HR = HTo - k * static_cast<double>(h);
-        Curve c;
-        for (int i = 0; i <= k; ++i) {
-            const float H = static_cast<float>(HR + h * (i + (i ? u(rng) : 0)));
-            c.push_back({H, static_cast<float>(m(H, HR))});
-        }
-        forcs.push_back(c);
-    }
-    return Data(forcs, h);
-}
 
 // The plaquette cells of the data, as the program makes them: centre, area
 // and exact density.
@@ -85,7 +31,7 @@ struct Cells {
     size_t size() const { return H0.size(); }
 };
 
-Cells PlaquetteCells(const Data& d) {
+Cells PlaquetteCells(const ForcData& d) {
     LoadFORCs(d.forcs);
     TheAGM->HNcr = d.h;
     TheAGM->DropFirst = static_cast<uint16_t>(d.dropFirst);
@@ -110,7 +56,7 @@ struct Map {
     SmoothingReport report;
 };
 
-Map Smooth(const Data& d, const SmoothingSettings& s, const Cells& c, unsigned threads = 1) {
+Map Smooth(const ForcData& d, const SmoothingSettings& s, const Cells& c, unsigned threads = 1) {
     Map m;
     m.value.assign(c.size(), 0);
     m.error.assign(c.size(), 0);
@@ -146,13 +92,6 @@ size_t ArgMax(const std::vector<float>& v) {
     return best;
 }
 
-// Dyadic coefficients: on fields that are multiples of 1/2 every moment is
-// exact in single precision, so the fit sees the quadratic itself.
-constexpr double Qa5 = -3.0 / 128;  // the coefficient of H HR: the density is 3/128
-double Quadratic(double H, double HR) {
-    return 0.5 + H / 16 - HR / 8 + H * H / 512 + HR * HR / 256 + Qa5 * H * HR;
-}
-
 }  // namespace
 
 TEST(SmoothDensity, QuadraticMomentGivesItsMixedCoefficientEverywhere) {
@@ -175,7 +114,7 @@ TEST(SmoothDensity, QuadraticMomentGivesItsMixedCoefficientEverywhere) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << "h=" << c.h << " smoothing " << c.smoothing << " jitter " << c.jitter);
-        const Data d = Triangle(15 * c.h, c.h, 31, Quadratic, c.jitter);
+        const ForcData d = Triangle(15 * c.h, c.h, 31, Quadratic, c.jitter);
         const Cells cells = PlaquetteCells(d);
         const SmoothingSettings s = Settings(c.smoothing);
         const Map m = Smooth(d, s, cells);
@@ -212,14 +151,14 @@ TEST(SmoothDensity, StandardErrorsMatchTheSpreadOverNoisyCopies) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.smoothing);
         const SmoothingSettings s = Settings(c.smoothing);
-        const Data clean = Triangle(12, 1, 25, Quadratic);
+        const ForcData clean = Triangle(12, 1, 25, Quadratic);
         const Cells cells = PlaquetteCells(clean);
         std::vector<double> sum(cells.size()), sum2(cells.size()), err2(cells.size());
         std::vector<int> n(cells.size());
         std::mt19937 rng(42);
         std::normal_distribution<double> noise(0, c.sigma);
         for (int copy = 0; copy < copies; ++copy) {
-            Data d = clean;
+            ForcData d = clean;
             for (float& m : d.M) m += static_cast<float>(noise(rng));
             const Map m = Smooth(d, s, cells);
             ASSERT_EQ(m.report.Error, "");
@@ -260,7 +199,7 @@ TEST(SmoothDensity, OneHysteronIntegratesToTwiceItsMoment) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "h=" << c.h << " SF " << c.smoothing);
-        const Data d = Triangle(20 * c.h, c.h, 41, [&](double H, double HR) {
+        const ForcData d = Triangle(20 * c.h, c.h, 41, [&](double H, double HR) {
             return (HR < c.Hlo && H < c.Hhi) ? -c.ms : c.ms;
         });
         const Cells cells = PlaquetteCells(d);
@@ -275,33 +214,6 @@ TEST(SmoothDensity, OneHysteronIntegratesToTwiceItsMoment) {
 }
 
 namespace {
-
-// A Preisach ensemble with noise: up-switching fields normal around +Hc,
-// down-switching ones around -Hc, so the density is 2 Ms f(H) g(HR) with its
-// peak at (Hc, -Hc); plus a reversible slope, which has no density.
-struct Ensemble {
-    static constexpr double Ms = 5e-3, Hc = 300, w = 120, chi = 1e-7, Hsat = 1000;
-    static double Pdf(double x, double mean) {
-        return std::exp(-0.5 * (x - mean) * (x - mean) / (w * w)) / (w * std::sqrt(2 * M_PI));
-    }
-    static double Cdf(double x, double mean) {
-        return 0.5 * std::erfc(-(x - mean) / (w * std::sqrt(2.0)));
-    }
-    static double Density(double H, double HR) { return 2 * Ms * Pdf(H, Hc) * Pdf(HR, -Hc); }
-    static Data Make(int nForc, double noise, unsigned seed) {
-        const double h = 2 * Hsat / (nForc - 1);
-        std::mt19937 rng(seed);
-        std::normal_distribution<double> n(0, noise * Ms);
-        Data d = Triangle(
-            static_cast<float>(Hsat), static_cast<float>(h), nForc,
-            [&](double H, double HR) {
-                const double down = 1 - Cdf(HR, -Hc);
-                return Ms - 2 * Ms * down * (1 - Cdf(H, Hc)) + chi * H + n(rng);
-            },
-            0.002, seed);
-        return d;
-    }
-};
 
 struct Agreement {
     double rms = 0, correlation = 0;
@@ -328,7 +240,7 @@ Agreement Compare(const std::vector<float>& v, const std::vector<double>& truth)
 }  // namespace
 
 TEST(SmoothDensity, NoisyEnsembleComesOutCloserToTheTruthThanTheExactDensity) {
-    const Data d = Ensemble::Make(141, 1e-3, 3);
+    const ForcData d = Ensemble::Make(141, 1e-3, 3);
     const Cells cells = PlaquetteCells(d);
     std::vector<double> truth(cells.size());
     for (size_t i = 0; i < cells.size(); ++i)
@@ -373,7 +285,7 @@ TEST(SmoothDensity, SlidingSumsAgreeWithAPlainFitOnAwkwardGrids) {
     };
     struct Case {
         const char* name;
-        std::function<Data()> make;
+        std::function<ForcData()> make;
         int SF;
     };
     const Case cases[] = {
@@ -381,7 +293,7 @@ TEST(SmoothDensity, SlidingSumsAgreeWithAPlainFitOnAwkwardGrids) {
         {"jitter 0.45 step", [&] { return Triangle(10, 0.5f, 41, noisy, 0.45, 2); }, 2},
         {"every other FORC half a step over",
          [&] {
-             Data d = Triangle(20, 1, 41, noisy);
+             ForcData d = Triangle(20, 1, 41, noisy);
              for (size_t f = 1; f < d.forcs.size(); f += 2)
                  for (size_t i = 1; i < d.forcs[f].size(); ++i) {
                      Pt& p = d.forcs[f][i];
@@ -402,12 +314,12 @@ TEST(SmoothDensity, SlidingSumsAgreeWithAPlainFitOnAwkwardGrids) {
                  for (double H = HR; H <= 20; H += 1) c.push_back({float(H), float(noisy(H, HR))});
                  forcs.push_back(c);
              }
-             return Data(forcs, 1);
+             return ForcData(forcs, 1);
          },
          3},
         {"first and last points dropped",
          [&] {
-             Data d = Triangle(20, 1, 41, noisy, 0.05);
+             ForcData d = Triangle(20, 1, 41, noisy, 0.05);
              for (Curve& c : d.forcs) {
                  c.front().M = 100;
                  if (c.size() > 3)
@@ -421,7 +333,7 @@ TEST(SmoothDensity, SlidingSumsAgreeWithAPlainFitOnAwkwardGrids) {
          3},
         {"one field far out",
          [&] {
-             Data d = Triangle(20, 1, 41, noisy);
+             ForcData d = Triangle(20, 1, 41, noisy);
              d.forcs[0].push_back({1e30f, 0});
              d.Flatten();
              return d;
@@ -430,7 +342,7 @@ TEST(SmoothDensity, SlidingSumsAgreeWithAPlainFitOnAwkwardGrids) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Data d = c.make();
+        const ForcData d = c.make();
         PreparedPoints p;
         ASSERT_EQ(PreparePoints(d.Points(), p), "");
         Cells cells = PlaquetteCells(d);
@@ -481,7 +393,7 @@ TEST(SmoothDensity, DroppedPointsAreNotUsed) {
     // The first moments and the last three points of every FORC spoiled in
     // two different ways: with DropFirst 2 and DropRight 3 the maps agree.
     auto spoiled = [](float first, float last) {
-        Data d = Triangle(15, 1, 31, Quadratic, 0.05);
+        ForcData d = Triangle(15, 1, 31, Quadratic, 0.05);
         for (Curve& c : d.forcs) {
             c.front().M = first;
             if (c.size() > 3)
@@ -492,7 +404,7 @@ TEST(SmoothDensity, DroppedPointsAreNotUsed) {
         d.Flatten();
         return d;
     };
-    const Data a = spoiled(100, -100), b = spoiled(-7, 3);
+    const ForcData a = spoiled(100, -100), b = spoiled(-7, 3);
     const Cells cells = PlaquetteCells(a);
     const Map ma = Smooth(a, Settings("3"), cells), mb = Smooth(b, Settings("3"), cells);
     ASSERT_GT(ma.report.Defined, 50u);
@@ -502,7 +414,7 @@ TEST(SmoothDensity, DroppedPointsAreNotUsed) {
             EXPECT_EQ(ma.value[i], mb.value[i]) << "cell " << i;
         }
     }
-    Data c = a;
+    ForcData c = a;
     c.dropRight = 0;
     const Map mc = Smooth(c, Settings("3"), cells);
     size_t differ = 0;
@@ -512,98 +424,98 @@ TEST(SmoothDensity, DroppedPointsAreNotUsed) {
 }
 
 TEST(SmoothDensity, HostileDataAndSettingsStopClearlyOrLeaveTheMapUndefined) {
-    const Data good = Triangle(10, 1, 21, Quadratic);
+    const ForcData good = Triangle(10, 1, 21, Quadratic);
     struct Case {
         const char* name;
-        std::function<void(Data&, SmoothingSettings&)> spoil;
+        std::function<void(ForcData&, SmoothingSettings&)> spoil;
         const char* message;  // "" when the map is computed, all undefined
     };
     const Case cases[] = {
-        {"factor below 0", [](Data&, SmoothingSettings& s) { s.SF = -1; },
+        {"factor below 0", [](ForcData&, SmoothingSettings& s) { s.SF = -1; },
          "Smoothing: the smoothing factor -1 is not within 0 to 20"},
-        {"factor above 20", [](Data&, SmoothingSettings& s) { s.SF = 1000000; },
+        {"factor above 20", [](ForcData&, SmoothingSettings& s) { s.SF = 1000000; },
          "Smoothing: the smoothing factor 1000000 is not within 0 to 20"},
-        {"factor 0", [](Data&, SmoothingSettings& s) { s.SF = 0; },
+        {"factor 0", [](ForcData&, SmoothingSettings& s) { s.SF = 0; },
          "Smoothing: factor 0 is the exact density"},
         {"variable half-width NaN",
-         [](Data&, SmoothingSettings& s) {
+         [](ForcData&, SmoothingSettings& s) {
              s.Variable = true;
              s.Sc0 = NAN;
              s.Sb0 = 1;
          },
          "Smoothing: Sc0 nan is not within 1 and the far value 3"},
-        {"window over all the data", [](Data&, SmoothingSettings& s) { s.SF = 20; },
+        {"window over all the data", [](ForcData&, SmoothingSettings& s) { s.SF = 20; },
          "Smoothing: the window of 20 field steps (20) spans all the data, fields -10 to 10 and "
          "reversal fields -10 to 10"},
-        {"step 0", [](Data& d, SmoothingSettings&) { d.h = 0; },
+        {"step 0", [](ForcData& d, SmoothingSettings&) { d.h = 0; },
          "Smoothing: the field step 0 is not a positive number"},
-        {"step NaN", [](Data& d, SmoothingSettings&) { d.h = NAN; },
+        {"step NaN", [](ForcData& d, SmoothingSettings&) { d.h = NAN; },
          "Smoothing: the field step nan is not a positive number"},
-        {"step below 0", [](Data& d, SmoothingSettings&) { d.h = -1; },
+        {"step below 0", [](ForcData& d, SmoothingSettings&) { d.h = -1; },
          "Smoothing: the field step -1 is not a positive number"},
-        {"step infinite", [](Data& d, SmoothingSettings&) { d.h = INFINITY; },
+        {"step infinite", [](ForcData& d, SmoothingSettings&) { d.h = INFINITY; },
          "Smoothing: the field step inf is not a positive number"},
         {"no FORCs",
-         [](Data& d, SmoothingSettings&) {
+         [](ForcData& d, SmoothingSettings&) {
              d.forcs.clear();
              d.Flatten();
          },
          "Smoothing: there are no FORCs to smooth"},
-        {"every point dropped", [](Data& d, SmoothingSettings&) { d.dropRight = 60000; },
+        {"every point dropped", [](ForcData& d, SmoothingSettings&) { d.dropRight = 60000; },
          "Smoothing: no FORC has points left to smooth"},
         {"one point",
-         [](Data& d, SmoothingSettings&) {
+         [](ForcData& d, SmoothingSettings&) {
              d.forcs = {{{2, 1}}};
              d.Flatten();
          },
          "Smoothing: the window of 3 field steps (3) spans all the data, fields 2 to 2"},
         {"all fields equal",
-         [](Data& d, SmoothingSettings&) {
+         [](ForcData& d, SmoothingSettings&) {
              for (Curve& c : d.forcs)
                  for (Pt& p : c) p.H = 5;
              d.Flatten();
          },
          "Smoothing: the window of 3 field steps (3) spans all the data, fields 5 to 5"},
         {"moment NaN",
-         [](Data& d, SmoothingSettings&) {
+         [](ForcData& d, SmoothingSettings&) {
              d.forcs[7][3].M = NAN;
              d.Flatten();
          },
          "Smoothing: point 31 of FORC 7 has a field or moment that is not a number"},
         {"field infinite",
-         [](Data& d, SmoothingSettings&) {
+         [](ForcData& d, SmoothingSettings&) {
              d.forcs[7][3].H = INFINITY;
              d.Flatten();
          },
          "Smoothing: point 31 of FORC 7 has a field or moment that is not a number"},
         {"field falls along a FORC",
-         [](Data& d, SmoothingSettings&) {
+         [](ForcData& d, SmoothingSettings&) {
              d.forcs[7][3].H = -9;
              d.Flatten();
          },
          "Smoothing: the field falls from 5 to -9 at point 31 of FORC 7"},
         {"reversal fields rise",
-         [](Data& d, SmoothingSettings&) {
+         [](ForcData& d, SmoothingSettings&) {
              std::swap(d.forcs[3], d.forcs[4]);
              d.Flatten();
          },
          "Smoothing: FORCs not in order, the reversal field rises from 6 to 7 at FORC 4"},
-        {"iStart falls", [](Data& d, SmoothingSettings&) { d.iStart[5] = d.iStart[6] + 1; },
+        {"iStart falls", [](ForcData& d, SmoothingSettings&) { d.iStart[5] = d.iStart[6] + 1; },
          "Smoothing: FORC 5 starts at point 22 after its end 21"},
         // Computed, but no window holds enough FORCs or points for a fit.
         {"one FORC",
-         [](Data& d, SmoothingSettings&) {
+         [](ForcData& d, SmoothingSettings&) {
              d.forcs = {d.forcs.back()};
              d.Flatten();
          },
          ""},
         {"two FORCs",
-         [](Data& d, SmoothingSettings&) {
+         [](ForcData& d, SmoothingSettings&) {
              d.forcs.erase(d.forcs.begin(), d.forcs.end() - 2);
              d.Flatten();
          },
          ""},
-        {"step far below the spacing", [](Data& d, SmoothingSettings&) { d.h = 1e-6f; }, ""},
+        {"step far below the spacing", [](ForcData& d, SmoothingSettings&) { d.h = 1e-6f; }, ""},
     };
     // The map is asked for at the cells of the good grid, and at points that
     // are not numbers.
@@ -615,7 +527,7 @@ TEST(SmoothDensity, HostileDataAndSettingsStopClearlyOrLeaveTheMapUndefined) {
     cells.area.resize(cells.H0.size());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Data d = good;
+        ForcData d = good;
         SmoothingSettings s = Settings("3");
         c.spoil(d, s);
         const Map m = Smooth(d, s, cells, 2);
@@ -636,66 +548,4 @@ TEST(SmoothDensity, HostileDataAndSettingsStopClearlyOrLeaveTheMapUndefined) {
     EXPECT_GT(m.report.Defined, 20u);
     EXPECT_FALSE(IsDefined(m.value[cells.size() - 1]));
     EXPECT_FALSE(IsDefined(m.value[cells.size() - 2]));
-}
-
-TEST(ChooseSmoothingFactor, NoiseAloneFavoursTheWidestWindowAndBiasAnInnerOne) {
-    // A quadratic with noise: nothing to lose by smoothing, so the score
-    // falls towards sigma^2 as the window grows.
-    {
-        const double sigma = 1e-3;
-        std::mt19937 rng(4);
-        std::normal_distribution<double> noise(0, sigma);
-        const Data d =
-            Triangle(30, 1, 61, [&](double H, double HR) { return Quadratic(H, HR) + noise(rng); });
-        const SmoothingChoice c = ChooseSmoothingFactor(d.Points(), 2, 6, 2);
-        ASSERT_EQ(c.Error, "");
-        ASSERT_EQ(c.SF, (std::vector<int>{2, 3, 4, 5, 6}));
-        for (size_t i = 0; i < c.SF.size(); ++i)
-            std::printf("quadratic + noise, SF %d: score %.4g sigma^2 +- %.2g, %zu points\n",
-                        c.SF[i], c.Score[i] / (sigma * sigma), c.ScoreError[i] / (sigma * sigma),
-                        c.Points[i]);
-        EXPECT_GT(c.Score.front(), c.Score.back());
-        EXPECT_NEAR(c.Score.back(), sigma * sigma, 0.15 * sigma * sigma);
-        EXPECT_GE(c.Best, 5);
-        EXPECT_LE(c.OneSE, c.Best);
-    }
-    // A narrow ensemble (switching fields spread over four field steps) with
-    // noise: small windows follow the noise, wide ones blur the ensemble.
-    {
-        const Data d = Ensemble::Make(67, 6e-3, 8);
-        const SmoothingChoice c = ChooseSmoothingFactor(d.Points(), 1, 12, 2);
-        ASSERT_EQ(c.Error, "");
-        for (size_t i = 0; i < c.SF.size(); ++i)
-            std::printf("narrow ensemble, SF %d: score %.4g +- %.2g, %zu points\n", c.SF[i],
-                        c.Score[i], c.ScoreError[i], c.Points[i]);
-        // SF 1 holds 9 points on this lattice: too few for a score.
-        EXPECT_EQ(c.Points.front(), 0u);
-        EXPECT_GT(c.Best, 2);
-        EXPECT_LT(c.Best, 6);
-        EXPECT_LE(c.OneSE, c.Best);
-        EXPECT_GE(c.OneSE, 2);
-    }
-}
-
-TEST(ChooseSmoothingFactor, RefusesWhatItCannotScore) {
-    const Data good = Triangle(10, 1, 21, Quadratic);
-    struct Case {
-        int from, to;
-        float h;
-        const char* message;
-    };
-    const Case cases[] = {
-        {0, 5, 1, "Smoothing: the factors to try, 0 to 5, are not within 1 to 20"},
-        {3, 21, 1, "Smoothing: the factors to try, 3 to 21, are not within 1 to 20"},
-        {5, 3, 1, "Smoothing: the factors to try, 5 to 3, are not within 1 to 20"},
-        {2, 4, NAN, "Smoothing: the field step nan is not a positive number"},
-        {20, 20, 1, "Smoothing: no window of 20 to 20 field steps could predict a point"},
-    };
-    for (const Case& c : cases) {
-        Data d = good;
-        d.h = c.h;
-        const SmoothingChoice r = ChooseSmoothingFactor(d.Points(), c.from, c.to);
-        EXPECT_EQ(r.Error, c.message);
-        EXPECT_EQ(r.Best, 0);
-    }
 }
