@@ -96,11 +96,14 @@ DensityProfiles ProfilesOfCells(const std::vector<DensityCell>& cells, const Reg
         // own difference of moments, as in the per-cell export.
         integral += double(c.Dens) * (double(c.H2) - c.H1) * (double(c.HRf) - c.HRg);
         any = true;
-        if (!CoversArea(c) || grid.NHc == 0 || !(s > 0)) continue;
+        if (!CoversArea(c) || grid.NHc == 0 || !(s > 0) || !std::isfinite(s) || !std::isfinite(grid.Hc0)) continue;
         const CellAlongHc cut(c);
         const double lo = cut.p, hi = cut.u;
-        const long i0 = std::max(0L, static_cast<long>(std::floor((lo - grid.Hc0) / s + 0.5)));
-        const long i1 = std::min(long(grid.NHc) - 1, static_cast<long>(std::floor((hi - grid.Hc0) / s + 0.5)));
+        // Bins by the nearest node; a cell beyond the grid (a grid made
+        // from other cells) falls into an end bin.
+        const double last = double(grid.NHc) - 1;
+        const long i0 = static_cast<long>(std::clamp(std::floor((lo - grid.Hc0) / s + 0.5), 0.0, last));
+        const long i1 = static_cast<long>(std::clamp(std::floor((hi - grid.Hc0) / s + 0.5), 0.0, last));
         for (long i = i0; i <= i1; ++i) {
             // The end bins also take what lies beyond them, so that the
             // distribution holds all of the density.

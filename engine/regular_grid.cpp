@@ -57,10 +57,12 @@ std::string ResampleOnGrid(const std::vector<DensityCell>& cells, double step, R
         const double a1 = ((double(c.H2) - c.HRg) / 2 - grid.Hc0) / step;
         const double b0 = ((double(c.H1) + c.HRg) / 2 - grid.Hb0) / step;
         const double b1 = ((double(c.H2) + c.HRf) / 2 - grid.Hb0) / step;
-        const long i0 = std::max(0L, static_cast<long>(std::ceil(a0)));
-        const long i1 = std::min(static_cast<long>(grid.NHc) - 1, static_cast<long>(std::floor(a1)));
-        const long j0 = std::max(0L, static_cast<long>(std::ceil(b0)));
-        const long j1 = std::min(static_cast<long>(grid.NHb) - 1, static_cast<long>(std::floor(b1)));
+        // Clamped as doubles first: no conversion can overflow.
+        const double lastI = double(grid.NHc) - 1, lastJ = double(grid.NHb) - 1;
+        const long i0 = static_cast<long>(std::clamp(std::ceil(a0), 0.0, lastI + 1));
+        const long i1 = static_cast<long>(std::clamp(std::floor(a1), -1.0, lastI));
+        const long j0 = static_cast<long>(std::clamp(std::ceil(b0), 0.0, lastJ + 1));
+        const long j1 = static_cast<long>(std::clamp(std::floor(b1), -1.0, lastJ));
         for (long j = j0; j <= j1; ++j) {
             const double hb = grid.Hb(static_cast<uint32_t>(j));
             for (long i = i0; i <= i1; ++i) {

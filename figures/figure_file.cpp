@@ -121,6 +121,12 @@ std::string WriteSvg(const std::string& path, const PageGeometry& g, const DrawF
     const std::size_t end = svg.rfind("</svg>");
     if (end == std::string::npos) return "Couldn't draw " + path + ": the SVG surface wrote no closing tag";
     svg.insert(end, SvgTexts(texts));
+    // cairo does not pass the density image's nearest-pixel filter on to
+    // SVG; without it viewers blur the cells' edges when they enlarge it.
+    const std::string image = "<image ";
+    const std::string sharp = "<image image-rendering=\"optimizeSpeed\" style=\"image-rendering:pixelated\" ";
+    for (std::size_t at = svg.find(image); at != std::string::npos; at = svg.find(image, at + sharp.size()))
+        svg.replace(at, image.size(), sharp);
     return WriteFileAtomically(path, svg);
 }
 

@@ -59,7 +59,9 @@ TEST(CsvNumbers, ShortestRoundTripAndEmptyForNonFinite) {
         if (c.asFloat) AppendNumber(out, static_cast<float>(c.v));
         else AppendNumber(out, c.v);
         EXPECT_EQ(out, c.text) << c.v;
-        if (!out.empty() && c.asFloat) EXPECT_EQ(std::stof(out), static_cast<float>(c.v));
+        if (!out.empty() && c.asFloat) {
+            EXPECT_EQ(std::stof(out), static_cast<float>(c.v));
+        }
     }
 }
 

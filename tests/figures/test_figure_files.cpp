@@ -88,7 +88,7 @@ TEST(FigureFiles, SvgHoldsLabelsNumbersAndBarLabelAsText) {
         EXPECT_TRUE(Has(svg, "transform=\"rotate(-90 "));
         // Text only as text: no glyph outlines drawn besides.
         EXPECT_FALSE(Has(svg, "glyph"));
-        EXPECT_TRUE(Has(svg, "<image"));  // the density
+        EXPECT_TRUE(Has(svg, "<image image-rendering=\"optimizeSpeed\""));  // the density, kept sharp
 
         ASSERT_EQ(WriteCurvesFigure(dir / "c.svg", TwoCurves(c.unitSystem), FigureSize{}, FigureFormat::Svg), "");
         const std::string curves = ReadFile(dir / "c.svg");
