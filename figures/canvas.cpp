@@ -149,8 +149,9 @@ Margins AxisMargins(Canvas& c, const PlotFrame& f, bool hasTitle) {
     for (const std::string& s : f.YAxis.Numbers.Text) widest = std::max(widest, TextWidth(c, s, F));
     m.Left = Pad * F + LineHeight(c, LabelSize * F) + Gap * F + widest + (Gap + TicLong) * F;
     m.Bottom = (TicLong + Gap) * F + CapHeight(c, F) + Gap * F + LineHeight(c, LabelSize * F) + Pad * F;
-    m.Top = Pad * F + (hasTitle ? LineHeight(c, TitleSize * F) + Gap * F : 0.0);
-    if (!f.YAxis.Note.empty()) m.Top = std::max(m.Top, Pad * F + CapHeight(c, F) + Gap * F);
+    // The title stands above the power of ten of the y numbers, if any.
+    m.Top = Pad * F + (hasTitle ? LineHeight(c, TitleSize * F) + Gap * F : 0.0) +
+            (f.YAxis.Note.empty() ? 0.0 : CapHeight(c, F) + Gap * F);
     // The last number on the x axis reaches past the frame by half its width.
     double lastHalf = 0;
     if (!f.XAxis.Numbers.Text.empty()) lastHalf = TextWidth(c, f.XAxis.Numbers.Text.back(), F) / 2;
