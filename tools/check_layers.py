@@ -13,8 +13,9 @@ MAY_INCLUDE = {
     "core": {"core"},
     "engine": {"core", "engine"},
     "datafiles": {"core", "engine", "datafiles"},
+    "figures": {"core", "engine", "datafiles", "figures"},
     "display": {"core", "engine", "display"},
-    "driver": {"core", "engine", "datafiles", "display", "driver"},
+    "driver": {"core", "engine", "datafiles", "figures", "display", "driver"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([a-z_]+)/')
 GL_HEADER = re.compile(r"^\s*#\s*include\s*<(GL|GLFW)/")

@@ -1,0 +1,44 @@
+// Writer of the profiles table.
+#include "datafiles/profiles_writer.h"
+
+#include <algorithm>
+
+#include "datafiles/atomic_file.h"
+
+namespace {
+
+// A sum computed here, in full.
+void Computed(std::string& out, const std::vector<double>& v, std::size_t row) {
+    if (row < v.size()) AppendNumber(out, v[row]);
+}
+
+// Node fields and densities read off the grid, at the data's float
+// precision: as doubles they would print the float's binary tail.
+void FromGrid(std::string& out, const std::vector<double>& v, std::size_t row) {
+    if (row < v.size()) AppendNumber(out, static_cast<float>(v[row]));
+}
+
+}  // namespace
+
+std::string WriteProfilesCsv(const std::string& path, const DensityProfiles& p, const CsvUnits& units) {
+    const std::string h = " (" + units.Field + ")";
+    const std::string dens = DensityColumn(units);
+    // "Dens=..." becomes "Dens at peak Hb=..." and so on.
+    const std::string densTail = dens.substr(4);
+    std::string text = "Hc" + h + ",CD=int Dens dHb (" + units.Moment + "/" + units.Field + "),Dens at peak Hb" +
+                       densTail + ",Hb" + h + ",Dens at peak Hc" + densTail + "\n";
+    const std::size_t rows = std::max(p.Hc.size(), p.Hb.size());
+    for (std::size_t r = 0; r < rows; ++r) {
+        FromGrid(text, p.Hc, r);
+        text += ',';
+        Computed(text, p.Coercivity, r);
+        text += ',';
+        FromGrid(text, p.AlongHc, r);
+        text += ',';
+        FromGrid(text, p.Hb, r);
+        text += ',';
+        FromGrid(text, p.AlongHb, r);
+        text += '\n';
+    }
+    return WriteFileAtomically(path, text);
+}

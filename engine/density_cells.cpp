@@ -1,0 +1,37 @@
+// Plaquette vertices to cells.
+#include "engine/density_cells.h"
+
+#include <algorithm>
+#include <cmath>
+
+std::vector<DensityCell> CellsFromPlaquettes(const float* HI, const float* HR, const float* Dens, uint32_t nv) {
+    std::vector<DensityCell> cells;
+    if (!HI || !HR || !Dens) return cells;
+    cells.reserve(nv / 6);
+    for (uint32_t k = 0; k + 6 <= nv; k += 6) {
+        DensityCell c;
+        c.H1 = HI[k];
+        c.H2 = HI[k + 4];
+        c.HRf = HR[k];
+        c.HRg = HR[k + 1];
+        c.Dens = Dens[k];
+        cells.push_back(c);
+    }
+    return cells;
+}
+
+bool CoversArea(const DensityCell& c) {
+    return std::isfinite(c.H1) && std::isfinite(c.H2) && std::isfinite(c.HRg) && std::isfinite(c.HRf) &&
+           c.H1 < c.H2 && c.HRg < c.HRf;
+}
+
+double FieldStepOfCells(const std::vector<DensityCell>& cells) {
+    std::vector<float> heights;
+    heights.reserve(cells.size());
+    for (const DensityCell& c : cells)
+        if (CoversArea(c)) heights.push_back(c.HRf - c.HRg);
+    if (heights.empty()) return 0;
+    auto mid = heights.begin() + static_cast<std::ptrdiff_t>(heights.size() / 2);
+    std::nth_element(heights.begin(), mid, heights.end());
+    return *mid;
+}

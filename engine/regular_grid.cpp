@@ -1,0 +1,77 @@
+// Resampling the plaquette density on a regular grid.
+#include "engine/regular_grid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+std::string Number(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+
+}  // namespace
+
+std::string ResampleOnGrid(const std::vector<DensityCell>& cells, double step, RegularGrid& grid) {
+    grid = RegularGrid{};
+    if (!(step > 0) || !std::isfinite(step)) return "Grid step " + Number(step) + " is not a positive number";
+    grid.Step = step;
+
+    const DensityCell* first = nullptr;
+    double hcLo = INFINITY, hcHi = -INFINITY, hbLo = INFINITY, hbHi = -INFINITY;
+    for (const DensityCell& c : cells) {
+        if (!CoversArea(c)) continue;
+        if (!first) first = &c;
+        hcLo = std::min(hcLo, (double(c.H1) - c.HRf) / 2);
+        hcHi = std::max(hcHi, (double(c.H2) - c.HRg) / 2);
+        hbLo = std::min(hbLo, (double(c.H1) + c.HRg) / 2);
+        hbHi = std::max(hbHi, (double(c.H2) + c.HRf) / 2);
+    }
+    if (!first) return "";
+
+    const double hcRef = (double(first->H1) - first->HRf) / 2 + step / 2;
+    const double hbRef = (double(first->H1) + first->HRf) / 2;
+    // The lowest nodes at or above the lowest corner, and the counts up to the highest.
+    const double iLo = std::ceil((hcLo - hcRef) / step), jLo = std::ceil((hbLo - hbRef) / step);
+    const double ni = std::floor((hcHi - hcRef) / step) - iLo + 1;
+    const double nj = std::floor((hbHi - hbRef) / step) - jLo + 1;
+    if (!(ni >= 1) || !(nj >= 1)) return "";
+    if (ni * nj > double(MaxGridNodes))
+        return "A grid at step " + Number(step) + " would have " + Number(ni) + " x " + Number(nj) +
+               " nodes, more than " + std::to_string(MaxGridNodes);
+    grid.Hc0 = hcRef + iLo * step;
+    grid.Hb0 = hbRef + jLo * step;
+    grid.NHc = static_cast<uint32_t>(ni);
+    grid.NHb = static_cast<uint32_t>(nj);
+    grid.Dens.assign(static_cast<std::size_t>(grid.NHc) * grid.NHb, std::numeric_limits<float>::quiet_NaN());
+
+    // Each cell visits the nodes inside its bounding box in (Hc, Hb): about
+    // one or two for cells of the grid's size, so this is linear in cells
+    // plus nodes.
+    for (const DensityCell& c : cells) {
+        if (!CoversArea(c) || std::isnan(c.Dens)) continue;
+        const double a0 = ((double(c.H1) - c.HRf) / 2 - grid.Hc0) / step;
+        const double a1 = ((double(c.H2) - c.HRg) / 2 - grid.Hc0) / step;
+        const double b0 = ((double(c.H1) + c.HRg) / 2 - grid.Hb0) / step;
+        const double b1 = ((double(c.H2) + c.HRf) / 2 - grid.Hb0) / step;
+        // Clamped as doubles first: no conversion can overflow.
+        const double lastI = double(grid.NHc) - 1, lastJ = double(grid.NHb) - 1;
+        const long i0 = static_cast<long>(std::clamp(std::ceil(a0), 0.0, lastI + 1));
+        const long i1 = static_cast<long>(std::clamp(std::floor(a1), -1.0, lastI));
+        const long j0 = static_cast<long>(std::clamp(std::ceil(b0), 0.0, lastJ + 1));
+        const long j1 = static_cast<long>(std::clamp(std::floor(b1), -1.0, lastJ));
+        for (long j = j0; j <= j1; ++j) {
+            const double hb = grid.Hb(static_cast<uint32_t>(j));
+            for (long i = i0; i <= i1; ++i) {
+                const double hc = grid.Hc(static_cast<uint32_t>(i));
+                const double H = hb + hc, HR = hb - hc;
+                if (H >= c.H1 && H < c.H2 && HR >= c.HRg && HR < c.HRf)
+                    grid.Dens[static_cast<std::size_t>(j) * grid.NHc + i] = c.Dens;
+            }
+        }
+    }
+    return "";
+}

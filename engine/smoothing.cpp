@@ -1,0 +1,161 @@
+// The smoothed FORC density over a list of evaluation points: checks, the
+// split over threads, and the fit at every point.
+#include "engine/smoothing.h"
+
+#include <algorithm>
+#include <atomic>
+#include <new>
+#include <sstream>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "engine/smoothing_columns.h"
+#include "engine/smoothing_direct.h"
+#include "engine/smoothing_points.h"
+#include "engine/smoothing_sums.h"
+
+namespace {
+
+// Fewest evaluation points worth a thread of their own.
+constexpr size_t PointsPerThread = 8192;
+
+std::string Num(double v) {
+    std::ostringstream os;
+    os << v;
+    return os.str();
+}
+
+// A window that holds every point wherever it stands has no local density
+// to give: the map would be one quadratic fitted to the whole data set.
+std::string CheckWindowAgainstData(const PreparedPoints& p, const SmoothingSettings& s) {
+    const double w = s.SF * p.h;
+    const double hrHi = p.Forcs.front().HR, hrLo = p.Forcs.back().HR;
+    if (w >= p.HMax - p.HMin && w >= hrHi - hrLo)
+        return "Smoothing: the window of " + std::to_string(s.SF) + " field steps (" + Num(w) +
+               ") spans all the data, fields " + Num(p.HMin) + " to " + Num(p.HMax) +
+               " and reversal fields " + Num(hrLo) + " to " + Num(hrHi);
+    return "";
+}
+
+struct Job {
+    const PreparedPoints* p;
+    const ColumnGrid* grid;  // classic windows only
+    const SmoothingSettings* s;
+    const float* H0;
+    const float* HR0;
+    float* value;
+    float* error;
+};
+
+// Evaluation points [from, to); returns how many got a defined value.
+size_t Run(const Job& j, size_t from, size_t to) {
+    const double h = j.p->h;
+    size_t defined = 0;
+    auto put = [&](size_t i, const WindowSums& sums) {
+        const Fit f = FitDensity(sums, h);
+        j.value[i] = f.Value;
+        if (j.error) j.error[i] = f.Error;
+        if (IsDefined(f.Value)) ++defined;
+    };
+    if (j.grid) {
+        ColumnSweep sweep(*j.p, *j.grid, j.s->SF * h);
+        WindowSums sums;
+        for (size_t i = from; i < to; ++i) {
+            if (!std::isfinite(j.H0[i]) || !std::isfinite(j.HR0[i])) continue;
+            sweep.Sums(j.H0[i], j.HR0[i], sums);
+            put(i, sums);
+        }
+    } else {
+        for (size_t i = from; i < to; ++i) {
+            if (!std::isfinite(j.H0[i]) || !std::isfinite(j.HR0[i])) continue;
+            put(i, VariableWindowSums(*j.p, *j.s, j.H0[i], j.HR0[i]));
+        }
+    }
+    return defined;
+}
+
+// Chunk starts, moved on to the next change of strip where one is near, so
+// that few strips are built twice.
+std::vector<size_t> Chunks(const float* HR0, size_t n, unsigned parts) {
+    std::vector<size_t> at(parts + 1, n);
+    at[0] = 0;
+    const size_t reach = n / (4 * parts) + 1;
+    for (unsigned t = 1; t < parts; ++t) {
+        size_t b = std::max(at[t - 1], n * t / parts);
+        const size_t stop = std::min(n, b + reach);
+        while (b > 0 && b < stop && HR0[b] == HR0[b - 1]) ++b;
+        at[t] = b;
+    }
+    return at;
+}
+
+}  // namespace
+
+SmoothingReport SmoothDensity(const ForcPoints& pts, const SmoothingSettings& s, const float* H0,
+                              const float* HR0, size_t n, float* value, float* error,
+                              unsigned threads) {
+    SmoothingReport r;
+    if (n > 0 && (!H0 || !HR0 || !value)) {
+        r.Error = "Smoothing: no evaluation points or no room for the values";
+        return r;
+    }
+    std::fill(value, value + n, SmoothUndefined);
+    if (error) std::fill(error, error + n, SmoothUndefined);
+    r.Error = CheckSmoothing(s);
+    if (r.Error.empty() && s.Exact()) r.Error = "Smoothing: factor 0 is the exact density";
+    PreparedPoints p;
+    if (r.Error.empty()) r.Error = PreparePoints(pts, p);
+    if (r.Error.empty()) r.Error = CheckWindowAgainstData(p, s);
+    if (!r.Error.empty() || n == 0) return r;
+
+    unsigned T = threads ? threads : std::thread::hardware_concurrency();
+    T = std::max(1u, std::min<unsigned>(T, static_cast<unsigned>(n / PointsPerThread + 1)));
+    Job job{&p, nullptr, &s, H0, HR0, value, error};
+    ColumnGrid grid;
+    try {
+        if (!s.Variable) {
+            // Each thread keeps sums for every column; their memory stays
+            // within 16 bytes a point (and 1 MB) however the fields lie.
+            const size_t budget = 16 * p.Points + (1u << 20);
+            const uint32_t maxColumns =
+                static_cast<uint32_t>(std::min<size_t>(budget / sizeof(WindowSums), UINT32_MAX));
+            grid = MakeColumnGrid(p, maxColumns);
+            const size_t perThread = static_cast<size_t>(grid.K) * sizeof(WindowSums);
+            T = std::max(1u, std::min<unsigned>(T, static_cast<unsigned>(budget / perThread)));
+            job.grid = &grid;
+        }
+        const std::vector<size_t> at = Chunks(HR0, n, T);
+        std::vector<size_t> defined(T, 0);
+        std::atomic<bool> failed{false};
+        auto work = [&](unsigned t) {
+            try {
+                defined[t] = Run(job, at[t], at[t + 1]);
+            } catch (const std::bad_alloc&) {
+                failed = true;
+            }
+        };
+        std::vector<std::thread> pool;
+        std::vector<unsigned> here{0};  // chunks this thread runs itself
+        for (unsigned t = 1; t < T; ++t) {
+            try {
+                pool.emplace_back(work, t);
+            } catch (const std::system_error&) {
+                here.push_back(t);  // no thread to be had: the work is done all the same
+            }
+        }
+        for (unsigned t : here) work(t);
+        for (std::thread& th : pool) th.join();
+        if (failed) throw std::bad_alloc();
+        r.Threads = T;
+        for (size_t d : defined) r.Defined += d;
+        r.WorkBytes = p.Forcs.capacity() * sizeof(UsedForc) +
+                      grid.K * (2 * sizeof(double) + T * sizeof(WindowSums));
+    } catch (const std::bad_alloc&) {
+        std::fill(value, value + n, SmoothUndefined);
+        if (error) std::fill(error, error + n, SmoothUndefined);
+        r.Error = "Smoothing: not enough memory for " + std::to_string(n) + " evaluation points";
+        r.Defined = 0;
+    }
+    return r;
+}

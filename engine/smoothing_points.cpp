@@ -1,0 +1,91 @@
+// The checked view of the FORC points that the smoothing windows read.
+#include "engine/smoothing_points.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string Num(double v) {
+    std::ostringstream os;
+    os << v;
+    return os.str();
+}
+
+}  // namespace
+
+void PreparedPoints::ForcRange(double lo, double hi, uint32_t& first, uint32_t& end) const {
+    // Reversal fields fall with the FORC index.
+    auto b = Forcs.begin();
+    first = static_cast<uint32_t>(
+        std::partition_point(b, Forcs.end(), [&](const UsedForc& f) { return f.HR > hi; }) - b);
+    end =
+        static_cast<uint32_t>(std::partition_point(b + first, Forcs.end(),
+                                                   [&](const UsedForc& f) { return f.HR >= lo; }) -
+                              b);
+}
+
+uint32_t PreparedPoints::FirstAtOrAbove(const UsedForc& f, double lo) const {
+    const float* at = std::partition_point(H + f.First, H + f.End, [&](float v) { return v < lo; });
+    return static_cast<uint32_t>(at - H);
+}
+
+std::string PreparePoints(const ForcPoints& in, PreparedPoints& p) {
+    p = PreparedPoints{};
+    if (!(in.h > 0) || !std::isfinite(in.h))
+        return "Smoothing: the field step " + Num(in.h) + " is not a positive number";
+    if (in.NForc == 0 || !in.iStart) return "Smoothing: there are no FORCs to smooth";
+    if (!in.H || !in.M) return "Smoothing: the FORC points are missing";
+    p.H = in.H;
+    p.M = in.M;
+    p.h = in.h;
+    p.HMin = INFINITY;
+    p.HMax = -INFINITY;
+    for (uint32_t f = 0; f < in.NForc; ++f)
+        if (in.iStart[f + 1] < in.iStart[f])
+            return "Smoothing: FORC " + std::to_string(f) + " starts at point " +
+                   std::to_string(in.iStart[f]) + " after its end " +
+                   std::to_string(in.iStart[f + 1]);
+    for (uint32_t f = 0; f < in.NForc; ++f) {
+        const uint32_t a = in.iStart[f], b = in.iStart[f + 1];
+        const uint32_t end = b > in.DropRight ? b - in.DropRight : 0;
+        if (a + in.DropFirst >= end) continue;  // as the plaquettes: no usable points
+        for (uint32_t j = a; j < end; ++j) {
+            if (!std::isfinite(in.H[j]) || !std::isfinite(in.M[j]))
+                return "Smoothing: point " + std::to_string(j) + " of FORC " + std::to_string(f) +
+                       " has a field or moment that is not a number";
+            if (j > a && in.H[j] < in.H[j - 1])
+                return "Smoothing: the field falls from " + Num(in.H[j - 1]) + " to " +
+                       Num(in.H[j]) + " at point " + std::to_string(j) + " of FORC " +
+                       std::to_string(f);
+        }
+        UsedForc u;
+        u.First = a;
+        u.End = end;
+        u.HR = in.H[a];
+        u.M0 = in.M[a];
+        if (in.DropFirst != 0 && a + 2 < b) {
+            // The first point's moment is unreliable; extend the line through points 1 and 2.
+            const float H0 = in.H[a], H1 = in.H[a + 1], M1 = in.M[a + 1], H2 = in.H[a + 2],
+                        M2 = in.M[a + 2];
+            u.M0 = M1 + (M1 - M2) * (H0 - H1) / (H1 - H2);
+            if (!std::isfinite(u.M0)) {
+                // Points 1 and 2 at one field give no line: the unreliable
+                // first point is left out rather than given a made-up moment.
+                u.First = a + 1;
+                u.M0 = in.M[a + 1];
+            }
+        }
+        if (!p.Forcs.empty() && u.HR > p.Forcs.back().HR)
+            return "Smoothing: FORCs not in order, the reversal field rises from " +
+                   Num(p.Forcs.back().HR) + " to " + Num(u.HR) + " at FORC " + std::to_string(f);
+        p.Forcs.push_back(u);
+        p.HMin = std::min<double>(p.HMin, in.H[u.First]);
+        p.HMax = std::max<double>(p.HMax, in.H[end - 1]);
+        p.Points += end - u.First;
+    }
+    if (p.Forcs.empty()) return "Smoothing: no FORC has points left to smooth";
+    return "";
+}

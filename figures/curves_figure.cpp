@@ -1,0 +1,130 @@
+// Drawing the measured curves.
+#include "figures/curves_figure.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Fitted spans leave this fraction of the span free on each side, so that
+// no curve runs along the frame.
+constexpr double Margin = 0.03;
+
+void Span(const std::vector<float>& v, double& lo, double& hi) {
+    lo = INFINITY;
+    hi = -INFINITY;
+    for (float x : v) {
+        if (!std::isfinite(x)) continue;
+        lo = std::min(lo, double(x));
+        hi = std::max(hi, double(x));
+    }
+    if (lo < hi) {
+        const double m = (hi - lo) * Margin;
+        lo -= m;
+        hi += m;
+    }
+}
+
+struct XY {
+    double x, y;
+};
+
+// Douglas-Peucker: the points of line (page coordinates) that must stay so
+// that no dropped point lies farther than tol from the line drawn. A FORC
+// of a million-point file keeps a few dozen of its points; the picture is
+// the same, and a PDF or SVG of all curves stays small.
+std::vector<bool> KeptPoints(const std::vector<XY>& line, double tol) {
+    const std::size_t n = line.size();
+    std::vector<bool> keep(n, false);
+    if (n == 0) return keep;
+    keep[0] = keep[n - 1] = true;
+    std::vector<std::pair<std::size_t, std::size_t>> todo;
+    if (n > 2) todo.push_back({0, n - 1});
+    while (!todo.empty()) {
+        const auto [a, b] = todo.back();
+        todo.pop_back();
+        const double dx = line[b].x - line[a].x, dy = line[b].y - line[a].y;
+        const double len = std::sqrt(dx * dx + dy * dy);
+        double worst = -1;
+        std::size_t at = a;
+        for (std::size_t i = a + 1; i < b; ++i) {
+            const double ex = line[i].x - line[a].x, ey = line[i].y - line[a].y;
+            // Distance from the chord, or from its start when the chord is a point.
+            const double d = len > 0 ? std::fabs(ex * dy - ey * dx) / len : std::sqrt(ex * ex + ey * ey);
+            if (d > worst) {
+                worst = d;
+                at = i;
+            }
+        }
+        if (worst > tol) {
+            keep[at] = true;
+            if (at - a > 1) todo.push_back({a, at});
+            if (b - at > 1) todo.push_back({at, b});
+        }
+    }
+    return keep;
+}
+
+void StrokeLine(Canvas& c, const std::vector<XY>& line) {
+    if (line.size() < 2) return;
+    // A quarter of a device pixel: no visible change.
+    const std::vector<bool> keep = KeptPoints(line, 0.25 / c.PxPerPt);
+    cairo_move_to(c.Cr, line[0].x, line[0].y);
+    for (std::size_t i = 1; i < line.size(); ++i)
+        if (keep[i]) cairo_line_to(c.Cr, line[i].x, line[i].y);
+    // One stroke per curve: a single path of all curves, crossing itself
+    // everywhere, makes cairo's stroker many times slower.
+    cairo_stroke(c.Cr);
+}
+
+void DrawCurves(Canvas& c, const CurvesFigure& fig, const PlotFrame& f) {
+    const std::size_t n = std::min(fig.Field.size(), fig.Moment.size());
+    cairo_save(c.Cr);
+    cairo_rectangle(c.Cr, f.X0, f.Y0, f.X1 - f.X0, f.Y1 - f.Y0);
+    cairo_clip(c.Cr);
+    cairo_set_source_rgb(c.Cr, 0.10, 0.25, 0.55);
+    cairo_set_line_width(c.Cr, std::max(0.05 * c.FontPt, 0.35));
+    cairo_set_line_join(c.Cr, CAIRO_LINE_JOIN_BEVEL);
+    cairo_set_antialias(c.Cr, CAIRO_ANTIALIAS_FAST);
+    std::vector<XY> line;
+    for (std::size_t k = 0; k + 1 < fig.Starts.size(); ++k) {
+        const std::size_t a = fig.Starts[k], b = std::min<std::size_t>(fig.Starts[k + 1], n);
+        line.clear();
+        for (std::size_t i = a; i < b; ++i) {
+            if (!std::isfinite(fig.Field[i]) || !std::isfinite(fig.Moment[i])) {
+                // A gap in the line rather than a jump to nowhere.
+                StrokeLine(c, line);
+                line.clear();
+                continue;
+            }
+            line.push_back({f.X(fig.Field[i]), f.Y(fig.Moment[i])});
+        }
+        StrokeLine(c, line);
+    }
+    cairo_restore(c.Cr);
+}
+
+}  // namespace
+
+std::string DrawCurvesFigure(Canvas& c, const CurvesFigure& fig) {
+    PlotFrame f;
+    double lo, hi;
+    Span(fig.Field, lo, hi);
+    if (fig.H.Min != fig.H.Max) lo = fig.H.Min, hi = fig.H.Max;
+    f.XAxis = PrepareAxis(fig.H, lo, hi);
+    Span(fig.Moment, lo, hi);
+    if (fig.M.Min != fig.M.Max) lo = fig.M.Min, hi = fig.M.Max;
+    f.YAxis = PrepareAxis(fig.M, lo, hi);
+
+    const Margins m = AxisMargins(c, f, !fig.Title.empty());
+    f.X0 = m.Left;
+    f.Y0 = m.Top;
+    f.X1 = c.Width - m.Right;
+    f.Y1 = c.Height - m.Bottom;
+    SnapToPixels(c, f);
+    if (!(f.X1 - f.X0 > 2 * c.FontPt) || !(f.Y1 - f.Y0 > 2 * c.FontPt)) return "no room for the plot beside its labels";
+    PaintBackground(c);
+    DrawCurves(c, fig, f);
+    DrawAxes(c, f, fig.Title);
+    return "";
+}

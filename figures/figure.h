@@ -1,0 +1,62 @@
+#pragma once
+// Plain records of the publication figures: what a FORC diagram and a plot
+// of the measured curves show, and the size and format of the file. The
+// caller fills them from the analysis (fields in the data file's units,
+// tics from the program's own tic maker); figures/ draws them with cairo.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class FigureFormat { Png, Pdf, Svg };
+
+// Page size of a figure. PNG files have round(WidthMm / 25.4 * Dpi) pixels
+// across; PDF and SVG pages are WidthMm wide, and their density image has
+// Dpi pixels per inch.
+struct FigureSize {
+    double WidthMm = 203.2;   // mm, page width (8 in)
+    double HeightMm = 152.4;  // mm, page height (6 in)
+    double Dpi = 150;         // pixels per inch of a PNG file and of the density image
+};
+
+// One axis of a figure. Values (Min, Max, Tics) are in the data's units;
+// the numbers printed are value x Scale, so a file in T is labelled in mT
+// with Scale 1000 and Label "Bc (mT)".
+struct FigureAxis {
+    std::string Label;         // with its unit, e.g. "Hc (Oe)"
+    double Min = 0, Max = 0;   // shown span; Min == Max: fitted to the data
+    double Scale = 1;          // printed number = value x Scale
+    std::vector<double> Tics;  // tic values; those outside the span are left out
+};
+
+// A cell of the density in the (Hc, Hb) plane: a quadrilateral given by its
+// corners in order around it, with one value.
+struct FigureCell {
+    float Hc[4] = {0, 0, 0, 0};
+    float Hb[4] = {0, 0, 0, 0};
+    float Value = 0;  // NaN: undefined, not drawn
+};
+
+// A straight piece of a contour line, in data units.
+struct FigureSegment {
+    double Hc0 = 0, Hb0 = 0, Hc1 = 0, Hb1 = 0;
+};
+
+// The FORC diagram: the density in the (Hc, Hb) plane with a colour bar.
+struct ForcFigure {
+    std::string Title;                   // the run identifier
+    FigureAxis Hc, Hb;                   // horizontal and vertical axis
+    std::vector<FigureCell> Cells;
+    double Saturation = 0;               // |value| drawn in the full colour; 0: the largest |value|
+    FigureAxis Bar;                      // colour bar: Label (unit and convention), Tics, Scale
+    std::vector<FigureSegment> Contours; // drawn over the cells; empty: none
+    bool EqualScales = true;             // one field unit takes as long on both axes, as in the live display
+};
+
+// The measured FORCs, M against H, one polyline per curve.
+struct CurvesFigure {
+    std::string Title;
+    FigureAxis H, M;              // horizontal and vertical axis
+    std::vector<float> Field;     // H of every point, curve after curve
+    std::vector<float> Moment;    // M of every point
+    std::vector<uint32_t> Starts; // index of each curve's first point, and one past the last
+};

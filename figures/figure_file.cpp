@@ -1,0 +1,179 @@
+// Surfaces by format, SVG text, checked writing.
+#include "figures/figure_file.h"
+
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+
+#include <cctype>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "datafiles/atomic_file.h"
+#include "figures/curves_figure.h"
+#include "figures/forc_figure.h"
+#include "figures/page.h"
+#include "figures/png_writer.h"
+
+namespace {
+
+using DrawFn = std::function<std::string(Canvas&)>;
+
+cairo_status_t ToFile(void* closure, const unsigned char* data, unsigned int length) {
+    AtomicFile* f = static_cast<AtomicFile*>(closure);
+    return f->Write(data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
+cairo_status_t ToString(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// The text of a failed cairo step: the file's own error when writing failed.
+std::string CairoError(const std::string& path, cairo_status_t status, const AtomicFile* file) {
+    if (file && !file->Ok()) return file->Error();
+    return "Couldn't draw " + path + ": " + cairo_status_to_string(status);
+}
+
+std::string XmlEscaped(const std::string& s) {
+    std::string out;
+    for (char ch : s) {
+        switch (ch) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += ch;
+        }
+    }
+    return out;
+}
+
+std::string Num(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3f", v);
+    return buf;
+}
+
+std::string SvgTexts(const std::vector<PlacedText>& texts) {
+    std::string out = "<g font-family=\"DejaVu Sans\" fill=\"rgb(0%,0%,0%)\">\n";
+    for (const PlacedText& t : texts) {
+        const char* anchor = t.Anchor <= 0.25 ? "start" : t.Anchor >= 0.75 ? "end" : "middle";
+        out += "<text x=\"" + Num(t.X) + "\" y=\"" + Num(t.Y) + "\" font-size=\"" + Num(t.SizePt) +
+               "\" text-anchor=\"" + anchor + "\"";
+        if (t.Bold) out += " font-weight=\"bold\"";
+        if (t.Vertical) out += " transform=\"rotate(-90 " + Num(t.X) + " " + Num(t.Y) + ")\"";
+        out += ">" + XmlEscaped(t.Text) + "</text>\n";
+    }
+    return out + "</g>\n";
+}
+
+std::string WritePng(const std::string& path, const PageGeometry& g, const DrawFn& draw) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, g.WidthPx, g.HeightPx);
+    cairo_t* cr = cairo_create(s);
+    cairo_scale(cr, g.PxPerPt, g.PxPerPt);
+    Canvas c = CanvasOn(cr, g);
+    std::string err = draw(c);
+    const cairo_status_t st = cairo_status(cr);
+    cairo_destroy(cr);
+    if (err.empty() && st != CAIRO_STATUS_SUCCESS) err = CairoError(path, st, nullptr);
+    if (err.empty()) {
+        AtomicFile file(path);
+        if (!WriteRgbPng(s, g.PxPerPt * 72, file) && file.Ok()) err = "Couldn't write " + path + ": PNG encoding failed";
+        if (err.empty()) err = file.Commit();
+    }
+    cairo_surface_destroy(s);
+    return err;
+}
+
+std::string WritePdf(const std::string& path, const PageGeometry& g, const std::string& title, const DrawFn& draw) {
+    AtomicFile file(path);
+    if (!file.Ok()) return file.Commit();
+    cairo_surface_t* s = cairo_pdf_surface_create_for_stream(ToFile, &file, g.WidthPt, g.HeightPt);
+    cairo_pdf_surface_set_metadata(s, CAIRO_PDF_METADATA_TITLE, title.c_str());
+    cairo_pdf_surface_set_metadata(s, CAIRO_PDF_METADATA_CREATOR, "Talvex");
+    cairo_t* cr = cairo_create(s);
+    Canvas c = CanvasOn(cr, g);
+    std::string err = draw(c);
+    cairo_destroy(cr);
+    cairo_surface_finish(s);
+    const cairo_status_t st = cairo_surface_status(s);
+    cairo_surface_destroy(s);
+    if (err.empty() && st != CAIRO_STATUS_SUCCESS) err = CairoError(path, st, &file);
+    if (!err.empty()) return err;  // the AtomicFile removes its temporary
+    return file.Commit();
+}
+
+std::string WriteSvg(const std::string& path, const PageGeometry& g, const DrawFn& draw) {
+    std::string svg;
+    std::vector<PlacedText> texts;
+    cairo_surface_t* s = cairo_svg_surface_create_for_stream(ToString, &svg, g.WidthPt, g.HeightPt);
+    cairo_t* cr = cairo_create(s);
+    Canvas c = CanvasOn(cr, g);
+    c.Collect = &texts;
+    std::string err = draw(c);
+    cairo_destroy(cr);
+    cairo_surface_finish(s);
+    const cairo_status_t st = cairo_surface_status(s);
+    cairo_surface_destroy(s);
+    if (err.empty() && st != CAIRO_STATUS_SUCCESS) err = CairoError(path, st, nullptr);
+    if (!err.empty()) return err;
+    const std::size_t end = svg.rfind("</svg>");
+    if (end == std::string::npos) return "Couldn't draw " + path + ": the SVG surface wrote no closing tag";
+    svg.insert(end, SvgTexts(texts));
+    // cairo does not pass the density image's nearest-pixel filter on to
+    // SVG; without it viewers blur the cells' edges when they enlarge it.
+    const std::string image = "<image ";
+    const std::string sharp = "<image image-rendering=\"optimizeSpeed\" style=\"image-rendering:pixelated\" ";
+    for (std::size_t at = svg.find(image); at != std::string::npos; at = svg.find(image, at + sharp.size()))
+        svg.replace(at, image.size(), sharp);
+    return WriteFileAtomically(path, svg);
+}
+
+std::string WriteFigure(const std::string& path, const FigureSize& size, FigureFormat format,
+                        const std::string& title, const DrawFn& draw) {
+    const PageGeometry g = GeometryOf(size, format);
+    if (!g.Error.empty()) return "Couldn't write " + path + ": " + g.Error;
+    // A figure that does not fit is the caller's to report, with the file's name.
+    auto named = [&](const std::string& err) {
+        if (err.empty() || err.rfind("Couldn't", 0) == 0) return err;
+        return "Couldn't write " + path + ": " + err;
+    };
+    switch (format) {
+        case FigureFormat::Png: return named(WritePng(path, g, draw));
+        case FigureFormat::Pdf: return named(WritePdf(path, g, title, draw));
+        case FigureFormat::Svg: return named(WriteSvg(path, g, draw));
+    }
+    return "Couldn't write " + path + ": unknown figure format";
+}
+
+}  // namespace
+
+bool FigureFormatFromName(const std::string& name, FigureFormat& format) {
+    std::string n;
+    for (char ch : name) n += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (n == "png") format = FigureFormat::Png;
+    else if (n == "pdf") format = FigureFormat::Pdf;
+    else if (n == "svg") format = FigureFormat::Svg;
+    else return false;
+    return true;
+}
+
+const char* FigureExtension(FigureFormat format) {
+    switch (format) {
+        case FigureFormat::Png: return ".png";
+        case FigureFormat::Pdf: return ".pdf";
+        case FigureFormat::Svg: return ".svg";
+    }
+    return "";
+}
+
+std::string WriteForcFigure(const std::string& path, const ForcFigure& fig, const FigureSize& size,
+                            FigureFormat format) {
+    return WriteFigure(path, size, format, fig.Title, [&](Canvas& c) { return DrawForcFigure(c, fig); });
+}
+
+std::string WriteCurvesFigure(const std::string& path, const CurvesFigure& fig, const FigureSize& size,
+                              FigureFormat format) {
+    return WriteFigure(path, size, format, fig.Title, [&](Canvas& c) { return DrawCurvesFigure(c, fig); });
+}

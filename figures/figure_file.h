@@ -1,0 +1,24 @@
+#pragma once
+// Figure files: one drawing routine on the cairo surface of each format
+// (PNG image, PDF, SVG), written through a temporary beside the final name.
+//
+// SVG text: cairo's SVG surface writes glyph outlines, which no program can
+// search, edit or re-font. The SVG page is therefore drawn without text and
+// every text is added as a real <text> element (font DejaVu Sans, placed
+// with cairo's metrics of that font, anchored start, middle or end so a
+// viewer lacking the font still aligns it).
+#include <string>
+
+#include "figures/figure.h"
+
+// "png", "pdf", "svg" (any case); false for anything else.
+bool FigureFormatFromName(const std::string& name, FigureFormat& format);
+const char* FigureExtension(FigureFormat format);  // ".png", ".pdf", ".svg"
+
+// Each returns "" when path was written, else the error text (naming the
+// file and the system's reason, or what is wrong with the size); on failure
+// a previous file at path is untouched and no temporary is left.
+std::string WriteForcFigure(const std::string& path, const ForcFigure& fig, const FigureSize& size,
+                            FigureFormat format);
+std::string WriteCurvesFigure(const std::string& path, const CurvesFigure& fig, const FigureSize& size,
+                              FigureFormat format);

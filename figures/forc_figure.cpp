@@ -1,0 +1,266 @@
+// Drawing the FORC diagram.
+#include "figures/forc_figure.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "figures/cell_raster.h"
+#include "figures/colormap.h"
+#include "figures/page.h"
+
+namespace {
+
+// Colour levels on each side of zero: as fine as the 8 bits of a pixel.
+constexpr int Levels = 255;
+
+struct ForcLayout {
+    PlotFrame Frame;
+    PreparedAxis Bar;
+    double Saturation = 1;
+    double BarX0 = 0, BarX1 = 0;  // pt
+    std::string Error;
+};
+
+// The span of the cells' finite corners, and the largest finite |value|,
+// in one pass over the cells.
+struct CellStats {
+    double HcLo = INFINITY, HcHi = -INFINITY, HbLo = INFINITY, HbHi = -INFINITY;
+    double Largest = 0;
+};
+
+CellStats StatsOf(const std::vector<FigureCell>& cells) {
+    CellStats s;
+    float hcLo = INFINITY, hcHi = -INFINITY, hbLo = INFINITY, hbHi = -INFINITY, most = 0;
+    for (const FigureCell& cell : cells) {
+        for (int k = 0; k < 4; ++k) {
+            // NaN compares false both ways and so is skipped; infinities are
+            // not corners either.
+            const float hc = cell.Hc[k], hb = cell.Hb[k];
+            if (std::fabs(hc) <= FLT_MAX) hcLo = std::min(hcLo, hc), hcHi = std::max(hcHi, hc);
+            if (std::fabs(hb) <= FLT_MAX) hbLo = std::min(hbLo, hb), hbHi = std::max(hbHi, hb);
+        }
+        const float v = std::fabs(cell.Value);
+        if (v <= FLT_MAX) most = std::max(most, v);
+    }
+    s.HcLo = hcLo, s.HcHi = hcHi, s.HbLo = hbLo, s.HbHi = hbHi, s.Largest = most;
+    return s;
+}
+
+double SaturationOf(const ForcFigure& fig, const CellStats& s) {
+    if (fig.Saturation > 0 && std::isfinite(fig.Saturation)) return fig.Saturation;
+    // All zero (or no cells): any positive saturation draws them white.
+    return s.Largest > 0 ? s.Largest : 1;
+}
+
+ForcLayout Layout(Canvas& c, const ForcFigure& fig) {
+    ForcLayout L;
+    const CellStats stats = StatsOf(fig.Cells);
+    double lo = stats.HcLo, hi = stats.HcHi;
+    if (fig.Hc.Min != fig.Hc.Max) lo = fig.Hc.Min, hi = fig.Hc.Max;
+    L.Frame.XAxis = PrepareAxis(fig.Hc, lo, hi);
+    lo = stats.HbLo, hi = stats.HbHi;
+    if (fig.Hb.Min != fig.Hb.Max) lo = fig.Hb.Min, hi = fig.Hb.Max;
+    L.Frame.YAxis = PrepareAxis(fig.Hb, lo, hi);
+    L.Saturation = SaturationOf(fig, stats);
+    L.Bar = PrepareAxis(fig.Bar, -L.Saturation, L.Saturation);
+
+    const double F = c.FontPt;
+    Margins m = AxisMargins(c, L.Frame, !fig.Title.empty());
+    double widest = 0;
+    for (const std::string& s : L.Bar.Numbers.Text) widest = std::max(widest, TextWidth(c, s, F));
+    const double barGap = 1.5 * F, barW = 1.1 * F;
+    const double barRight = barGap + barW + (TicLong + Gap) * F + widest + Gap * F + LineHeight(c, LabelSize * F);
+    m.Right = std::max(m.Right, barRight + Pad * F);
+    if (!L.Bar.Note.empty()) m.Top = std::max(m.Top, Pad * F + CapHeight(c, F) + Gap * F);
+
+    const double availW = c.Width - m.Left - m.Right, availH = c.Height - m.Top - m.Bottom;
+    if (!(availW > 2 * F) || !(availH > 2 * F)) {
+        L.Error = "no room for the plot beside its labels";
+        return L;
+    }
+    double w = availW, h = availH;
+    if (fig.EqualScales) {
+        const double spanX = L.Frame.XAxis.Max - L.Frame.XAxis.Min;
+        const double spanY = L.Frame.YAxis.Max - L.Frame.YAxis.Min;
+        const double k = std::min(availW / spanX, availH / spanY);
+        w = spanX * k;
+        h = spanY * k;
+    }
+    // The plot with its labels and bar stands in the middle of the page.
+    L.Frame.X0 = m.Left + (availW - w) / 2;
+    L.Frame.Y0 = m.Top + (availH - h) / 2;
+    L.Frame.X1 = L.Frame.X0 + w;
+    L.Frame.Y1 = L.Frame.Y0 + h;
+    SnapToPixels(c, L.Frame);
+    if (!(L.Frame.X1 > L.Frame.X0) || !(L.Frame.Y1 > L.Frame.Y0)) {
+        L.Error = "no room for the plot beside its labels";
+        return L;
+    }
+    L.BarX0 = L.Frame.X1 + barGap;
+    L.BarX1 = L.BarX0 + barW;
+    return L;
+}
+
+// The cells scanned into an opaque image of the plot area at the page's
+// pixel size. Opaque, on the page's white: a transparent image would get a
+// soft mask in a PDF, whose edges viewers blend with black when they scale it.
+cairo_surface_t* DensityImage(const Canvas& c, const ForcFigure& fig, const ForcLayout& L) {
+    const PlotFrame& f = L.Frame;
+    const int w = std::max(1, static_cast<int>(std::lround((f.X1 - f.X0) * c.PxPerPt)));
+    const int h = std::max(1, static_cast<int>(std::lround((f.Y1 - f.Y0) * c.PxPerPt)));
+    cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) return img;
+    cairo_t* cr = cairo_create(img);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(img);
+
+    std::vector<uint32_t> colours(2 * Levels + 1);
+    for (int b = 0; b <= 2 * Levels; ++b) {
+        const Rgb col = DensityColor(double(b - Levels) / Levels, 1.0);
+        auto byte = [](double v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+        colours[b] = byte(col.R) << 16 | byte(col.G) << 8 | byte(col.B);
+    }
+    CellImage im;
+    im.Pixels = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(img));
+    im.Width = w;
+    im.Height = h;
+    im.Stride = cairo_image_surface_get_stride(img) / 4;
+    im.HcMin = f.XAxis.Min;
+    im.HcMax = f.XAxis.Max;
+    im.HbMin = f.YAxis.Min;
+    im.HbMax = f.YAxis.Max;
+    ScanCells(fig.Cells, L.Saturation, colours, im);
+    cairo_surface_mark_dirty(img);
+    return img;
+}
+
+void DrawDensity(Canvas& c, const ForcFigure& fig, const ForcLayout& L) {
+    cairo_surface_t* img = DensityImage(c, fig, L);
+    cairo_save(c.Cr);
+    cairo_rectangle(c.Cr, L.Frame.X0, L.Frame.Y0, L.Frame.X1 - L.Frame.X0, L.Frame.Y1 - L.Frame.Y0);
+    cairo_clip(c.Cr);
+    cairo_translate(c.Cr, L.Frame.X0, L.Frame.Y0);
+    cairo_scale(c.Cr, 1 / c.PxPerPt, 1 / c.PxPerPt);
+    cairo_set_source_surface(c.Cr, img, 0, 0);
+    // Viewers that enlarge the image keep the cells' edges sharp.
+    cairo_pattern_set_filter(cairo_get_source(c.Cr), CAIRO_FILTER_NEAREST);
+    cairo_paint(c.Cr);
+    cairo_restore(c.Cr);
+    cairo_surface_destroy(img);
+}
+
+void DrawContours(Canvas& c, const ForcFigure& fig, const PlotFrame& f) {
+    if (fig.Contours.empty()) return;
+    cairo_save(c.Cr);
+    cairo_rectangle(c.Cr, f.X0, f.Y0, f.X1 - f.X0, f.Y1 - f.Y0);
+    cairo_clip(c.Cr);
+    cairo_set_source_rgb(c.Cr, 0.15, 0.15, 0.15);
+    cairo_set_line_width(c.Cr, std::max(0.05 * c.FontPt, 0.35));
+    for (const FigureSegment& s : fig.Contours) {
+        if (!std::isfinite(s.Hc0) || !std::isfinite(s.Hb0) || !std::isfinite(s.Hc1) || !std::isfinite(s.Hb1))
+            continue;
+        cairo_move_to(c.Cr, f.X(s.Hc0), f.Y(s.Hb0));
+        cairo_line_to(c.Cr, f.X(s.Hc1), f.Y(s.Hb1));
+    }
+    cairo_stroke(c.Cr);
+    cairo_restore(c.Cr);
+}
+
+void DrawColourBar(Canvas& c, const ForcLayout& L) {
+    const PlotFrame& f = L.Frame;
+    const double F = c.FontPt;
+    const double x0 = L.BarX0, x1 = L.BarX1;
+    cairo_save(c.Cr);
+    // Top +saturation, bottom -saturation: the map's stops as a gradient.
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, f.Y1, 0, f.Y0);
+    for (const ColorStop& s : DensityColorStops())
+        cairo_pattern_add_color_stop_rgb(g, (s.At + 1) / 2, s.Color.R, s.Color.G, s.Color.B);
+    cairo_rectangle(c.Cr, x0, f.Y0, x1 - x0, f.Y1 - f.Y0);
+    cairo_set_source(c.Cr, g);
+    cairo_fill(c.Cr);
+    cairo_pattern_destroy(g);
+
+    cairo_set_source_rgb(c.Cr, 0, 0, 0);
+    cairo_set_line_width(c.Cr, std::max(0.06 * F, 0.5));
+    cairo_rectangle(c.Cr, x0, f.Y0, x1 - x0, f.Y1 - f.Y0);
+    cairo_stroke(c.Cr);
+
+    const PreparedAxis& a = L.Bar;
+    auto yOf = [&](double v) { return f.Y1 - (v - a.Min) / (a.Max - a.Min) * (f.Y1 - f.Y0); };
+    std::vector<double> pos, ext;
+    double widest = 0;
+    const double capH = CapHeight(c, F);
+    for (std::size_t k = 0; k < a.Tics.size(); ++k) {
+        pos.push_back(yOf(a.Tics[k]));
+        ext.push_back(capH);
+        widest = std::max(widest, TextWidth(c, a.Numbers.Text[k], F));
+    }
+    const std::vector<bool> numbered = NumberedTics(a.Tics, pos, ext, 0.8 * F);
+    for (std::size_t k = 0; k < a.Tics.size(); ++k) {
+        const double len = (numbered[k] ? TicLong : TicShort) * F;
+        cairo_move_to(c.Cr, x1, pos[k]);
+        cairo_line_to(c.Cr, x1 + len, pos[k]);
+        cairo_stroke(c.Cr);
+        if (numbered[k]) DrawText(c, a.Numbers.Text[k], x1 + (TicLong + Gap) * F, pos[k], 0, 0.5, F);
+    }
+    const double size = LabelSize * F;
+    const double labelX = x1 + (TicLong + Gap) * F + widest + Gap * F + CapHeight(c, size);
+    DrawText(c, a.Label, labelX, (f.Y0 + f.Y1) / 2, 0.5, 1, size, true);
+    if (!a.Note.empty()) DrawText(c, a.Note, x0, f.Y0 - Gap * F, 0, 1, F);
+    cairo_restore(c.Cr);
+}
+
+}  // namespace
+
+std::vector<FigureCell> FigureCellsOf(const std::vector<DensityCell>& cells) {
+    std::vector<FigureCell> out;
+    out.reserve(cells.size());
+    for (const DensityCell& d : cells) {
+        FigureCell f;
+        const float H[4] = {d.H1, d.H2, d.H2, d.H1};
+        const float HR[4] = {d.HRf, d.HRf, d.HRg, d.HRg};
+        for (int k = 0; k < 4; ++k) {
+            f.Hc[k] = (H[k] - HR[k]) / 2;
+            f.Hb[k] = (H[k] + HR[k]) / 2;
+        }
+        f.Value = d.Dens;
+        out.push_back(f);
+    }
+    return out;
+}
+
+ForcPlacement PlaceForcFigure(const ForcFigure& fig, const FigureSize& size) {
+    ForcPlacement p;
+    MeasuringPage page(size, FigureFormat::Png);
+    if (!page.Error().empty()) {
+        p.Error = page.Error();
+        return p;
+    }
+    const ForcLayout L = Layout(page.Canvas(), fig);
+    p.Error = L.Error;
+    const double k = page.Canvas().PxPerPt;
+    p.X0 = L.Frame.X0 * k;
+    p.Y0 = L.Frame.Y0 * k;
+    p.X1 = L.Frame.X1 * k;
+    p.Y1 = L.Frame.Y1 * k;
+    p.HcMin = L.Frame.XAxis.Min;
+    p.HcMax = L.Frame.XAxis.Max;
+    p.HbMin = L.Frame.YAxis.Min;
+    p.HbMax = L.Frame.YAxis.Max;
+    p.Saturation = L.Saturation;
+    return p;
+}
+
+std::string DrawForcFigure(Canvas& c, const ForcFigure& fig) {
+    const ForcLayout L = Layout(c, fig);
+    if (!L.Error.empty()) return L.Error;
+    PaintBackground(c);
+    DrawDensity(c, fig, L);
+    DrawContours(c, fig, L.Frame);
+    DrawAxes(c, L.Frame, fig.Title);
+    DrawColourBar(c, L);
+    return "";
+}

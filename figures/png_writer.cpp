@@ -1,0 +1,72 @@
+// libpng writer of the figures' images.
+#include "figures/png_writer.h"
+
+#include <png.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+void ToFile(png_structp png, png_bytep data, png_size_t n) {
+    AtomicFile* f = static_cast<AtomicFile*>(png_get_io_ptr(png));
+    if (!f->Write(data, n)) png_error(png, "write failed");
+}
+
+void NoFlush(png_structp) {}
+
+// libpng's warnings would go to stderr; the only one that matters (a
+// failed write) ends the file through png_error.
+void Quiet(png_structp, png_const_charp) {}
+
+void Stop(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+// Kept apart from WriteRgbPng: nothing with a destructor may live between
+// setjmp and a longjmp out of libpng.
+bool Encode(png_structp png, png_infop info, const uint8_t* data, int w, int h, int stride, double dpi,
+            png_bytep row, AtomicFile* file) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_write_fn(png, file, ToFile, NoFlush);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    const png_uint_32 perMetre = static_cast<png_uint_32>(std::lround(dpi / 0.0254));
+    png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
+    // Level 3 writes a figure in about half the time of the default 6 for a
+    // file some ten per cent larger; two filters suit flat areas and lines.
+    png_set_compression_level(png, 3);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB | PNG_FILTER_UP);
+    png_write_info(png, info);
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* px = reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < w; ++x) {
+            row[3 * x] = static_cast<png_byte>(px[x] >> 16);
+            row[3 * x + 1] = static_cast<png_byte>(px[x] >> 8);
+            row[3 * x + 2] = static_cast<png_byte>(px[x]);
+        }
+        png_write_row(png, row);
+    }
+    png_write_end(png, nullptr);
+    return true;
+}
+
+}  // namespace
+
+bool WriteRgbPng(cairo_surface_t* image, double dpi, AtomicFile& file) {
+    if (!file.Ok()) return false;
+    cairo_surface_flush(image);
+    const uint8_t* data = cairo_image_surface_get_data(image);
+    const int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    if (!data || cairo_image_surface_get_format(image) != CAIRO_FORMAT_RGB24) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Stop, Quiet);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    std::vector<png_byte> row(static_cast<std::size_t>(w) * 3);
+    const bool ok = Encode(png, info, data, w, h, stride, dpi, row.data(), &file);
+    png_destroy_write_struct(&png, &info);
+    return ok && file.Ok();
+}

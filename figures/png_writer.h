@@ -1,0 +1,13 @@
+#pragma once
+// PNG encoding of a figure's cairo image through libpng rather than
+// cairo's own writer, for two reasons: the file records its resolution
+// (a pHYs chunk), so that a page-layout program places a figure made for
+// print at its size in millimetres; and a lighter compression, which
+// halves the time of writing the image of a large file's density.
+#include <cairo.h>
+
+#include "datafiles/atomic_file.h"
+
+// Writes the RGB24 image surface to file; false (the file's Error set, or
+// the reason in the return) on failure.
+bool WriteRgbPng(cairo_surface_t* image, double dpi, AtomicFile& file);

@@ -1,0 +1,73 @@
+// Choosing the smoothing factor by leave-one-out scores: noise alone asks for
+// the widest window, a sharp ensemble for an inner one; bad requests.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "engine/smoothing_choice.h"
+#include "smoothing_data.h"
+
+TEST(ChooseSmoothingFactor, NoiseAloneFavoursTheWidestWindowAndBiasAnInnerOne) {
+    // A quadratic with noise: nothing to lose by smoothing, so the score
+    // falls towards sigma^2 as the window grows.
+    {
+        const double sigma = 1e-3;
+        std::mt19937 rng(4);
+        std::normal_distribution<double> noise(0, sigma);
+        const ForcData d =
+            Triangle(30, 1, 61, [&](double H, double HR) { return Quadratic(H, HR) + noise(rng); });
+        const SmoothingChoice c = ChooseSmoothingFactor(d.Points(), 2, 6, 2);
+        ASSERT_EQ(c.Error, "");
+        ASSERT_EQ(c.SF, (std::vector<int>{2, 3, 4, 5, 6}));
+        for (size_t i = 0; i < c.SF.size(); ++i)
+            std::printf("quadratic + noise, SF %d: score %.4g sigma^2 +- %.2g, %zu points\n",
+                        c.SF[i], c.Score[i] / (sigma * sigma), c.ScoreError[i] / (sigma * sigma),
+                        c.Points[i]);
+        EXPECT_GT(c.Score.front(), c.Score.back());
+        EXPECT_NEAR(c.Score.back(), sigma * sigma, 0.15 * sigma * sigma);
+        EXPECT_GE(c.Best, 5);
+        EXPECT_LE(c.OneSE, c.Best);
+    }
+    // A narrow ensemble (switching fields spread over four field steps) with
+    // noise: small windows follow the noise, wide ones blur the ensemble.
+    {
+        const ForcData d = Ensemble::Make(67, 6e-3, 8);
+        const SmoothingChoice c = ChooseSmoothingFactor(d.Points(), 1, 12, 2);
+        ASSERT_EQ(c.Error, "");
+        for (size_t i = 0; i < c.SF.size(); ++i)
+            std::printf("narrow ensemble, SF %d: score %.4g +- %.2g, %zu points\n", c.SF[i],
+                        c.Score[i], c.ScoreError[i], c.Points[i]);
+        // SF 1 holds 9 points on this lattice: too few for a score.
+        EXPECT_EQ(c.Points.front(), 0u);
+        EXPECT_GT(c.Best, 2);
+        EXPECT_LT(c.Best, 6);
+        EXPECT_LE(c.OneSE, c.Best);
+        EXPECT_GE(c.OneSE, 2);
+    }
+}
+
+TEST(ChooseSmoothingFactor, RefusesWhatItCannotScore) {
+    const ForcData good = Triangle(10, 1, 21, Quadratic);
+    struct Case {
+        int from, to;
+        float h;
+        const char* message;
+    };
+    const Case cases[] = {
+        {0, 5, 1, "Smoothing: the factors to try, 0 to 5, are not within 1 to 20"},
+        {3, 21, 1, "Smoothing: the factors to try, 3 to 21, are not within 1 to 20"},
+        {5, 3, 1, "Smoothing: the factors to try, 5 to 3, are not within 1 to 20"},
+        {2, 4, NAN, "Smoothing: the field step nan is not a positive number"},
+        {20, 20, 1, "Smoothing: no window of 20 to 20 field steps could predict a point"},
+    };
+    for (const Case& c : cases) {
+        ForcData d = good;
+        d.h = c.h;
+        const SmoothingChoice r = ChooseSmoothingFactor(d.Points(), c.from, c.to);
+        EXPECT_EQ(r.Error, c.message);
+        EXPECT_EQ(r.Best, 0);
+    }
+}
