@@ -59,17 +59,18 @@ uint32_t WriteDensityRows(const AGM& a, std::ostream& out) {
     return rows;
 }
 
-void WriteDensityFile(const AGM& a) {
+bool WriteDensityFile(const AGM& a) {
     const std::string name = TheScript->runID + "_dens.csv";
     OutFile file(name);
     if (!file.is_open()) {
         std::cout << "Couldn't write density file " << name << std::endl;
-        return;
+        return false;
     }
     const uint32_t rows = WriteDensityRows(a, file.Stream());
     if (!file.Commit()) {
         std::cout << "Error writing density file " << name << std::endl;
-        return;
+        return false;
     }
     std::cout << "Wrote " << rows << " plaquettes to " << name << std::endl;
+    return true;
 }

@@ -17,4 +17,4 @@ bool PlaquettesStale(const AGM& a);
 
 // Writes the plaquettes as they are to runID + "_dens.csv" and reports it;
 // the command "writeDensity" brings them up to date first.
-void WriteDensityFile(const AGM& a);
+bool WriteDensityFile(const AGM& a);  // false when the file could not be written

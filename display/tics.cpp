@@ -8,6 +8,7 @@
 #include "core/script.h"
 #include "display/axis_vertices.h"
 #include "display/model.h"
+#include "engine/tic_step.h"
 
 void Display::EnsureTicCap(uint32_t n) {
     // The capacity is a 16-bit field; MakeTics never asks for more.
@@ -36,20 +37,6 @@ static void GrowTicsKeeping(Display& d, uint32_t n) {
     d.TicValCap = static_cast<uint16_t>(n);
 }
 
-// 1 + the number of links that hold in the chain: k divides j, 10 divides j
-// (then j/10), k divides j, 10 divides j, ... For k = 5: j = 1 -> 1, 5 -> 2,
-// 10 -> 3, 50 -> 4, 100 -> 5. j is never 0 here (no tic at zero).
-static int TicWeight(int64_t j, int k) {
-    int m = 1;
-    for (;;) {
-        if (j % k != 0) return m;
-        ++m;
-        if (j % 10 != 0) return m;
-        ++m;
-        j /= 10;
-    }
-}
-
 // Fills d.TicVal/TicSize with the tics of the axis and returns their count.
 static uint32_t FindTics(Display& d, const Axis& axis, float ticUnit) {
     const Vbl& v = *axis.Rng->Vbl;
@@ -61,34 +48,14 @@ static uint32_t FindTics(Display& d, const Axis& axis, float ticUnit) {
         std::cout << "No tics for axis " << name << ": ph=" << axis.ph << ", pc=" << axis.pc << std::endl;
         return 0;
     }
-    const int n = static_cast<int>(std::floor(std::log10(w)));
-    float R = std::pow(10.0f, static_cast<float>(n));
-    if (TheScript->Verbose)
-        std::cout << "MakeTics had ph=" << axis.ph << ", got n=" << n << ", R=" << R << std::endl;
-
-    float q = w / (d.TicNumber * R);
-    float t0;
-    int k;
-    if (q > 1) {
-        t0 = R;
-        k = 5;
-    } else {
-        // w / R lies in [1, 10), so q >= 1/65535 and this ends within six rounds.
-        for (;;) {
-            if (q > 0.5f) {
-                t0 = R * 0.5f;
-                k = 2;
-                break;
-            }
-            q *= 10;
-            R *= 0.1f;
-            if (q > 1) {
-                t0 = R;
-                k = 5;
-                break;
-            }
-        }
+    if (TheScript->Verbose) {
+        const int n = static_cast<int>(std::floor(std::log10(w)));
+        std::cout << "MakeTics had ph=" << axis.ph << ", got n=" << n << ", R=" << std::pow(10.0f, static_cast<float>(n))
+                  << std::endl;
     }
+    const TicStep step = ChooseTicStep(w, d.TicNumber);
+    const float t0 = step.t0;
+    const int k = step.k;
     const double steps = std::floor(static_cast<double>(w) / t0);
     if (!(t0 > 0) || !std::isfinite(steps)) {
         std::cout << "No tics for axis " << name << ": step " << t0 << " for ph=" << axis.ph << std::endl;
@@ -97,7 +64,7 @@ static uint32_t FindTics(Display& d, const Axis& axis, float ticUnit) {
     const uint32_t estimate = static_cast<uint32_t>(std::min(steps + 1, static_cast<double>(MaxTicsPerAxis)));
     d.EnsureTicCap(estimate);
     if (TheScript->Verbose)
-        std::cout << v << "\nwidth/R/NWant=" << q << ", Start loop on j, pLeft=" << pL << ", t0=" << t0
+        std::cout << v << "\nwidth/R/NWant=" << step.q << ", Start loop on j, pLeft=" << pL << ", t0=" << t0
                   << std::endl;
 
     const float lo = std::max(v.Min, pL), hi = std::min(v.Max, pR);

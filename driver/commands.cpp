@@ -10,6 +10,7 @@
 #include "display/model.h"
 #include "driver/keys.h"
 #include "driver/loops.h"
+#include "driver/result_files.h"
 #include "engine/agm.h"
 #include "engine/analysis.h"
 #include "engine/string_model.h"
@@ -19,13 +20,15 @@
 static char At(const std::string& w, std::size_t i) { return i < w.size() ? w[i] : '\0'; }
 static bool IsDisplayWait(const std::string& w) { return At(w, 7) == 'W'; }   // else DisplayFrame
 static bool IsSaveImage(const std::string& w) { return At(w, 3) == 'e'; }     // among the 'S' words
-static bool IsWriteDensity(const std::string& w) { return At(w, 5) == 'D'; }  // else writeAGM
+// The 'w' words by their sixth character: writeAGM, writeDensity, writeFigure, writeGrid, writeProfiles.
+static bool IsWriteDensity(const std::string& w) { return At(w, 5) == 'D'; }
+static bool IsWriteAGM(const std::string& w) { return At(w, 5) == 'A'; }
 
 bool ShowsFrame(const std::string& w) {
     switch (At(w, 0)) {
         case 'D': return !IsDisplayWait(w);
         case 'S': return IsSaveImage(w);
-        case 'w': return IsWriteDensity(w) && Disp && !Disp->Windows.empty();
+        case 'w': return !IsWriteAGM(w) && Disp && !Disp->Windows.empty();
         default: return false;
     }
 }
@@ -61,19 +64,20 @@ static Display& RequireGL(const std::string& what) {
     FatalStop("|");
 }
 
-// "writeDensity": the plaquettes of the data as they are now. With a display
-// they are those of its density plot: when they are stale, one frame brings
-// them up to date, without waiting for a key. Without a display the analysis
-// pass computes them with the same settings, so the file is the same.
-static void WriteDensityCommand(Script& s) {
+// The plaquettes of the data as they are now, for writeDensity and the other
+// exports of the density (the command's name is in every message). With a
+// display they are those of its density plot: when they are stale, one frame
+// brings them up to date, without waiting for a key. Without a display the
+// analysis pass computes them with the same settings, so the file is the same.
+static void BringDensityUpToDate(Script& s, const std::string& command) {
     AGM& a = *TheAGM;
     if (!a.PreisNet_Info) {
         if (Disp)
-            FatalStop("writeDensity needs a plot of the density: give \"OpenGL Setup\", a Window block and a "
+            FatalStop(command + " needs a plot of the density: give \"OpenGL Setup\", a Window block and a "
                       "Plot line for a Preis_Type plot (or the Dens option of an HM_Type plot) first");
         const bool data = (a.NForc > 0 && a.iStart && a.HData) || s.StringModel;
         if (!data)
-            FatalStop("writeDensity needs a plot of the density or FORC data to compute it from: read or make "
+            FatalStop(command + " needs a plot of the density or FORC data to compute it from: read or make "
                       "FORC data first (AGM_Read or StringModel), or give \"OpenGL Setup\", a Window block "
                       "and a Plot line for a Preis_Type plot");
         a.PreisNet_Info = new NetInfo;  // made stale: the pass below computes it
@@ -81,7 +85,7 @@ static void WriteDensityCommand(Script& s) {
     }
     if (PlaquettesStale(a)) {
         if (Disp && Disp->Windows.empty())
-            FatalStop("writeDensity needs a window to compute the density in: give a Window block first");
+            FatalStop(command + " needs a window to compute the density in: give a Window block first");
         TheAnalysis->Stale = true;
         if (Disp) {
             const bool stepping = s.Stepping;
@@ -92,10 +96,50 @@ static void WriteDensityCommand(Script& s) {
             a.Analyse();
         }
         if (PlaquettesStale(a))
-            FatalStop("writeDensity: there is no density yet; read or make FORC data first "
+            FatalStop(command + ": there is no density yet; read or make FORC data first "
                       "(AGM_Read, Synthesize or StringModel)");
     }
-    WriteDensityFile(a);
+}
+
+// "writeGrid", "writeProfiles", "writeFigure FORMATS": the density on a
+// regular grid, its profiles, the figures; named after runID.
+static void WriteResultCommand(Script& s, const std::string& word, std::istream& is) {
+    AGM& a = *TheAGM;
+    const char kind = At(word, 5);
+    FigureChoice choice;
+    if (kind == 'F') {
+        std::string formats;
+        is >> formats;
+        const std::string e = ReadFigureFormats(formats, choice);
+        if (!e.empty()) FatalStop("writeFigure: " + e + "; give png, pdf or svg, or several joined by commas");
+    } else {
+        a.ForbidInHystMode(word);
+    }
+    // A hysteresis loop has no density: its figure shows the curves alone.
+    const bool density = a.AGMode != 0;
+    if (density) BringDensityUpToDate(s, word);
+    DensityViews views;
+    const std::string none = density ? MakeDensityViews(a, views) : "a hysteresis loop has no density";
+    if (kind != 'F' && !none.empty()) {
+        std::cout << word << ": " << none << std::endl;
+        return;
+    }
+    std::string error, written;
+    if (kind == 'G') {
+        written = s.runID + "_grid.csv";
+        error = WriteGridFile(a, views, written);
+    } else if (kind == 'P') {
+        written = s.runID + "_profiles.csv";
+        error = WriteProfilesFile(a, views, written);
+    } else {
+        written = s.runID + "_forc and " + s.runID + "_curves";
+        error = WriteFigureFiles(a, none.empty() ? &views : nullptr, s.runID, s.runID, choice);
+    }
+    if (!error.empty()) {
+        std::cout << error << std::endl;
+        return;
+    }
+    std::cout << "Wrote " << written << std::endl;
 }
 
 static void AGMReadCommand(Script& s, std::istream& is) {
@@ -346,10 +390,15 @@ bool ReadCommand(Script& s, std::istream& is) {
             is >> word;
             if (IsWriteDensity(word)) {
                 s.CheckScript(word, "writeDensity");
-                WriteDensityCommand(s);
-            } else {
+                BringDensityUpToDate(s, "writeDensity");
+                WriteDensityFile(*TheAGM);
+            } else if (IsWriteAGM(word)) {
                 s.CheckScript(word, "writeAGM");
                 TheAGM->WriteSynAGM();
+            } else {
+                const char kind = At(word, 5);
+                s.CheckScript(word, kind == 'F' ? "writeFigure" : kind == 'G' ? "writeGrid" : "writeProfiles");
+                WriteResultCommand(s, word, is);
             }
             break;
         }

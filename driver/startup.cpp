@@ -9,6 +9,8 @@
 
 #include "core/fatal.h"
 #include "core/script.h"
+#include "driver/batch.h"
+#include "driver/batch_file.h"
 #include "driver/commands.h"
 #include "engine/agm.h"
 
@@ -16,6 +18,10 @@
 // written on Windows; both count.
 static std::size_t LastSeparator(const std::string& path) {
     return path.find_last_of("/\\");
+}
+
+static bool EndsWith(const std::string& s, const std::string& end) {
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
 }
 
 static void OpenDefaultScript(Script& s) {
@@ -46,27 +52,38 @@ int RunProgram(int argc, char** argv) {
     // Answered before anything else is printed, so the text stands alone.
     // Name and version come from the banner ("Talvex v1.83: ").
     const std::string first = argc >= 2 && argv[1] ? argv[1] : "";
-    if (first == "--version" || first == "--help") {
+    if (first == "--version" || first == "-V" || first == "--help" || first == "-h") {
         const std::size_t v = s.Banner.find(" v");
         const std::string name = s.Banner.substr(0, v);
         const std::string version =
             v == std::string::npos ? "" : s.Banner.substr(v + 2, s.Banner.find(':', v) - v - 2);
-        if (first == "--version") {
+        if (first == "--version" || first == "-V") {
             std::cout << name << " " << version << std::endl;
             return 0;
         }
         std::cout << name << " " << version << ": analysis of first-order reversal curves (FORCs)\n\n"
                   << "Usage: talvex [SCRIPT.scrpt | DATAFILE]\n"
-                  << "  talvex               runs default.scrpt\n"
-                  << "  talvex run.scrpt     runs that script\n"
-                  << "  talvex data.frc      reads data.frc with default.scrpt\n"
-                  << "  talvex --help        shows this text\n"
-                  << "  talvex --version     shows the version\n\n"
+                  << "  talvex                    runs default.scrpt\n"
+                  << "  talvex run.scrpt          runs that script\n"
+                  << "  talvex data.frc           reads data.frc with default.scrpt\n"
+                  << "  talvex run.scrpt data.frc runs run.scrpt on data.frc (its AGM_Read reads it)\n"
+                  << "  talvex --batch [options] FILE...  analyses the files without a window\n"
+                  << "  talvex -h, --help         shows this text\n"
+                  << "  talvex -V, --version      shows the version\n\n"
                   << "default.scrpt is looked for in the current directory, then beside the\n"
                   << "program. Files are written to the current directory. The manual is\n"
-                  << "docs/manual.md in the sources, share/doc/talvex/manual.md when installed."
-                  << std::endl;
+                  << "docs/manual.md in the sources, share/doc/talvex/manual.md when installed.\n\n"
+                  << BatchUsage() << std::flush;
         return 0;
+    }
+    if (first == "--batch") {
+        BatchOptions options;
+        const std::string error = ParseBatchOptions(std::vector<std::string>(argv + 2, argv + argc), options);
+        if (!error.empty()) {
+            std::cout << "talvex --batch: " << error << std::endl;
+            return 2;
+        }
+        return RunBatch(options, AnalyseBatchFile);
     }
     std::cout << "Enter prog, argc=" << argc << std::endl;
     std::string exe = argc > 0 && argv[0] ? argv[0] : "";
@@ -91,8 +108,13 @@ int RunProgram(int argc, char** argv) {
         std::cout << "No filename on parameter line, try to open default.scrpt in directory of .exe"
                   << std::endl;
     } else {
-        if (argc >= 3) std::cout << "Very odd, large argc = " << argc << std::endl;
         std::string par = argv[1];
+        // A script and a data file: the script's AGM_Read reads the data
+        // file, and the outputs are named after it, as for a dropped file.
+        const std::string data = argc == 3 && argv[2] ? argv[2] : "";
+        const bool scriptWithData = !data.empty() && data[0] != '-' && EndsWith(par, ".scrpt") &&
+                                    !EndsWith(data, ".scrpt");
+        if (argc >= 3 && !scriptWithData) std::cout << "Very odd, large argc = " << argc << std::endl;
         std::cout << "argv[1] is ParFileString=" << par << std::endl;
         std::size_t psep = LastSeparator(par);
         std::string file = psep == std::string::npos ? par : par.substr(psep + 1);
@@ -107,6 +129,14 @@ int RunProgram(int argc, char** argv) {
             s.ScriptFile.open(par);
             if (!s.ScriptFile.is_open()) FatalStop("can't open, exiting");
             useDefault = false;
+            if (scriptWithData) {
+                s.AGMFileName = data;
+                const std::size_t dsep = LastSeparator(data);
+                const std::string dfile = dsep == std::string::npos ? data : data.substr(dsep + 1);
+                const std::size_t ddot = dfile.find_last_of('.');
+                s.runID = ddot == std::string::npos || ddot == 0 ? dfile : dfile.substr(0, ddot);
+                std::cout << "Data file " << data << " for the script; runID = " << s.runID << std::endl;
+            }
         } else {
             s.AGMFileName = par;
             std::cout << "Input extension " << suffix << " not .scrpt, assume name " << s.AGMFileName

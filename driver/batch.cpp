@@ -1,0 +1,318 @@
+#include "driver/batch.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <sstream>
+
+#include "datafiles/atomic_file.h"
+#include "datafiles/csv_format.h"
+
+// ---------------------------------------------------------------- names
+
+namespace {
+
+std::string FileNameOf(const std::string& path) {
+    const std::size_t sep = path.find_last_of('/');
+    return sep == std::string::npos ? path : path.substr(sep + 1);
+}
+
+std::string StemOf(const std::string& name) {
+    const std::size_t dot = name.find_last_of('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+}  // namespace
+
+std::vector<BatchJob> BatchJobs(const std::vector<std::string>& files) {
+    std::map<std::string, int> stems;
+    for (const std::string& f : files) ++stems[StemOf(FileNameOf(f))];
+    std::vector<BatchJob> jobs;
+    std::map<std::string, int> taken;
+    for (const std::string& f : files) {
+        const std::string name = FileNameOf(f);
+        std::string id = stems[StemOf(name)] > 1 ? name : StemOf(name);
+        if (id.empty()) id = "NoID";
+        const int n = ++taken[id];
+        if (n > 1) id += "-" + std::to_string(n);
+        jobs.push_back({f, id});
+    }
+    return jobs;
+}
+
+// ---------------------------------------------------------------- results
+
+namespace {
+
+const char kSep = '\x1f';  // unit separator: cannot stand in a file name we print
+
+std::string Clean(const std::string& s) {
+    std::string out;
+    for (char c : s) out += (c == kSep || c == '\n' || c == '\r') ? ' ' : c;
+    if (out.size() > 500) out = out.substr(0, 497) + "...";
+    return out;
+}
+
+std::string Num(double v) {
+    std::string s;
+    AppendNumber(s, v);
+    return s;
+}
+
+std::string Quote(const std::string& field) {
+    if (field.find_first_of(",\"\n\r") == std::string::npos) return field;
+    std::string q = "\"";
+    for (char c : field) {
+        if (c == '"') q += '"';
+        q += (c == '\n' || c == '\r') ? ' ' : c;
+    }
+    return q + "\"";
+}
+
+}  // namespace
+
+std::string EncodeResult(const BatchResult& r) {
+    std::ostringstream os;
+    const std::string s(1, kSep);
+    os << Clean(r.File) << s << Clean(r.Kind) << s << Clean(r.UnitSystem) << s << Clean(r.FieldUnit) << s
+       << Clean(r.MomentUnit) << s << Clean(r.Smoothing) << s << r.NForc << s << r.Points << s << Num(r.PeakHc)
+       << s << Num(r.PeakHb) << s << Num(r.MedianHc) << s << Num(r.Integral) << s << Num(r.ReversibleFraction)
+       << s << r.HavePeak << s << r.HaveIntegral << s << r.HaveReversible << s << Num(r.Seconds) << s << r.Ok
+       << s << Clean(r.Error) << "\n";
+    return os.str();
+}
+
+bool DecodeResult(const std::string& text, BatchResult& r) {
+    std::vector<std::string> f;
+    std::size_t at = 0;
+    const std::string line = text.substr(0, text.find('\n'));
+    for (;;) {
+        const std::size_t e = line.find(kSep, at);
+        f.push_back(line.substr(at, e == std::string::npos ? std::string::npos : e - at));
+        if (e == std::string::npos) break;
+        at = e + 1;
+    }
+    if (f.size() != 19) return false;
+    auto d = [](const std::string& s) { return s.empty() ? 0.0 : std::strtod(s.c_str(), nullptr); };
+    r.File = f[0];
+    r.Kind = f[1];
+    r.UnitSystem = f[2];
+    r.FieldUnit = f[3];
+    r.MomentUnit = f[4];
+    r.Smoothing = f[5];
+    r.NForc = std::strtol(f[6].c_str(), nullptr, 10);
+    r.Points = std::strtol(f[7].c_str(), nullptr, 10);
+    r.PeakHc = d(f[8]);
+    r.PeakHb = d(f[9]);
+    r.MedianHc = d(f[10]);
+    r.Integral = d(f[11]);
+    r.ReversibleFraction = d(f[12]);
+    r.HavePeak = f[13] == "1";
+    r.HaveIntegral = f[14] == "1";
+    r.HaveReversible = f[15] == "1";
+    r.Seconds = d(f[16]);
+    r.Ok = f[17] == "1";
+    r.Error = f[18];
+    return true;
+}
+
+std::string SummaryCsv(const std::vector<BatchResult>& results) {
+    std::string out =
+        "file,kind,unit_system,field_unit,moment_unit,forcs,points,smoothing,peak_Hc,peak_Hb,median_Hc,"
+        "integrated_density,reversible_fraction,seconds,status,error\n";
+    for (const BatchResult& r : results) {
+        auto opt = [](bool have, double v) { return have ? Num(v) : std::string(); };
+        out += Quote(r.File) + "," + Quote(r.Kind) + "," + Quote(r.UnitSystem) + "," + Quote(r.FieldUnit) + "," +
+               Quote(r.MomentUnit) + "," + (r.NForc >= 0 ? std::to_string(r.NForc) : "") + "," +
+               (r.Points >= 0 ? std::to_string(r.Points) : "") + "," + Quote(r.Smoothing) + "," +
+               opt(r.HavePeak, r.PeakHc) + "," + opt(r.HavePeak, r.PeakHb) + "," + opt(r.HavePeak, r.MedianHc) +
+               "," + opt(r.HaveIntegral, r.Integral) + "," + opt(r.HaveReversible, r.ReversibleFraction) + "," +
+               Num(r.Seconds) + "," + (r.Ok ? "ok" : "failed") + "," + Quote(r.Error) + "\n";
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- processes
+
+namespace {
+
+struct Running {
+    std::size_t Index;
+    int Pipe;
+    std::string Log, LogTemp;
+    std::chrono::steady_clock::time_point Start;
+};
+
+std::string ReadAll(int fd) {
+    std::string s;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n > 0) {
+            s.append(buf, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        return s;
+    }
+}
+
+// The last error message of a log, without its ", press key".
+std::string LastError(const std::string& log) {
+    const std::size_t at = log.rfind("!Error: ");
+    if (at == std::string::npos) return "";
+    std::string e = log.substr(at + 8, log.find('\n', at) - at - 8);
+    const std::string tail = ", press key";
+    if (e.size() >= tail.size() && e.compare(e.size() - tail.size(), tail.size(), tail) == 0)
+        e.resize(e.size() - tail.size());
+    return e;
+}
+
+// The file's process: console into its log, no key to wait for, the result
+// through the pipe. Never returns.
+[[noreturn]] void RunChild(const BatchOptions& o, const BatchJob& job, BatchFileFn analyse, int out,
+                           const std::string& logTemp) {
+    const int nul = open("/dev/null", O_RDONLY);
+    if (nul >= 0) dup2(nul, 0);
+    const int log = open(logTemp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (log >= 0) dup2(log, 1);
+    BatchResult r = analyse(o, job);
+    const std::string text = EncodeResult(r);
+    std::fflush(stdout);
+    std::cout.flush();
+    ssize_t sent = write(out, text.data(), text.size());
+    (void)sent;
+    std::_Exit(r.Ok ? 0 : 1);
+}
+
+void Bar(std::size_t done, std::size_t total) {
+    const int width = 30;
+    const int fill = total ? static_cast<int>(width * done / total) : width;
+    std::cout << "\r[" << std::string(fill, '#') << std::string(width - fill, '.') << "] " << done << "/" << total
+              << std::flush;
+}
+
+}  // namespace
+
+int RunBatch(const BatchOptions& o, BatchFileFn analyse) {
+    if (mkdir(o.OutDir.c_str(), 0777) != 0 && errno != EEXIST) {
+        std::cout << "talvex --batch: cannot make the output folder " << o.OutDir << ": " << std::strerror(errno)
+                  << std::endl;
+        return 1;
+    }
+    struct stat st {};
+    if (stat(o.OutDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        std::cout << "talvex --batch: the output folder " << o.OutDir << " is not a folder" << std::endl;
+        return 1;
+    }
+    const std::vector<BatchJob> jobs = BatchJobs(o.Files);
+    std::vector<BatchResult> results(jobs.size());
+    const bool bar = !o.Quiet && isatty(STDOUT_FILENO);
+    std::cout.flush();
+
+    std::map<pid_t, Running> running;
+    std::size_t next = 0, done = 0;
+    while (done < jobs.size()) {
+        while (next < jobs.size() && static_cast<int>(running.size()) < o.Jobs) {
+            const BatchJob& job = jobs[next];
+            Running r{next, -1, o.OutDir + "/" + job.ID + ".log", "", std::chrono::steady_clock::now()};
+            r.LogTemp = r.Log + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(next);
+            int p[2];
+            if (pipe(p) != 0) {
+                results[next] = BatchResult{};
+                results[next].File = job.File;
+                results[next].Error = std::string("cannot start its process: ") + std::strerror(errno);
+                ++next;
+                ++done;
+                continue;
+            }
+            std::cout.flush();
+            const pid_t pid = fork();
+            if (pid == 0) {
+                close(p[0]);
+                RunChild(o, job, analyse, p[1], r.LogTemp);
+            }
+            close(p[1]);
+            if (pid < 0) {
+                close(p[0]);
+                results[next].File = job.File;
+                results[next].Error = std::string("cannot start its process: ") + std::strerror(errno);
+                ++next;
+                ++done;
+                continue;
+            }
+            r.Pipe = p[0];
+            running[pid] = r;
+            ++next;
+        }
+        if (running.empty()) continue;
+        int status = 0;
+        const pid_t pid = waitpid(-1, &status, 0);
+        if (pid < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        auto it = running.find(pid);
+        if (it == running.end()) continue;
+        Running r = it->second;
+        running.erase(it);
+        const std::string text = ReadAll(r.Pipe);
+        close(r.Pipe);
+        const BatchJob& job = jobs[r.Index];
+        BatchResult& res = results[r.Index];
+        const std::string log = [&] {
+            FILE* f = std::fopen(r.LogTemp.c_str(), "rb");
+            std::string s;
+            if (!f) return s;
+            char buf[65536];
+            std::size_t n;
+            while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+            std::fclose(f);
+            return s;
+        }();
+        if (!DecodeResult(text, res)) {
+            res = BatchResult{};
+            res.File = job.File;
+            std::string why = LastError(log);
+            if (why.empty() && WIFSIGNALED(status))
+                why = std::string("the analysis ended by signal ") + std::to_string(WTERMSIG(status)) + " (" +
+                      strsignal(WTERMSIG(status)) + ")";
+            if (why.empty()) why = "the analysis ended without a result (status " + std::to_string(WEXITSTATUS(status)) + ")";
+            res.Error = why;
+        }
+        res.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - r.Start).count();
+        // The log is written like every other output: whole, or not at all.
+        if (std::rename(r.LogTemp.c_str(), r.Log.c_str()) != 0) std::remove(r.LogTemp.c_str());
+        ++done;
+        if (o.Verbose) std::cout << (bar ? "\r\033[K" : "") << log << std::flush;
+        if (!o.Quiet || !res.Ok) {
+            if (bar) std::cout << "\r\033[K";
+            char secs[32];
+            std::snprintf(secs, sizeof secs, "%.2f s", res.Seconds);
+            std::cout << job.File << ": " << (res.Points >= 0 ? std::to_string(res.Points) + " points, " : "")
+                      << secs << ", " << (res.Ok ? "ok" : "failed: " + res.Error) << std::endl;
+        }
+        if (bar) Bar(done, jobs.size());
+    }
+    if (bar) std::cout << "\r\033[K" << std::flush;
+
+    std::size_t failed = 0;
+    for (const BatchResult& r : results) failed += r.Ok ? 0 : 1;
+    const std::string summary = o.OutDir + "/summary.csv";
+    const std::string error = WriteFileAtomically(summary, SummaryCsv(results));
+    if (!error.empty()) std::cout << error << std::endl;
+    std::cout << jobs.size() - failed << " of " << jobs.size() << " files done";
+    if (error.empty()) std::cout << ", summary in " << summary;
+    std::cout << std::endl;
+    if (!error.empty()) return 1;
+    return failed == 0 ? 0 : 1;
+}

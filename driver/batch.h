@@ -1,0 +1,48 @@
+#pragma once
+// Batch runs: every measurement file analysed in a process of its own (at
+// most --jobs at a time), its outputs written into the output folder, one
+// progress line per file and a summary.csv of all of them. A file that fails
+// (a fatal stop, a failed write, even a crash) ends its own process; the
+// other files are still done and the run ends with status 1.
+#include <string>
+#include <vector>
+
+#include "driver/batch_options.h"
+
+// One input of the batch and the identifier its outputs are named after.
+struct BatchJob {
+    std::string File;   // as given on the command line
+    std::string ID;     // output stem: ID_dens.csv, ID_forc.png, ...
+};
+
+// What one file gave: a row of summary.csv.
+struct BatchResult {
+    std::string File, Kind, UnitSystem, FieldUnit, MomentUnit, Smoothing;
+    long NForc = -1, Points = -1;                 // -1 = not known
+    double PeakHc = 0, PeakHb = 0, MedianHc = 0;  // field units of the file
+    double Integral = 0, ReversibleFraction = 0;  // moment units; fraction of the total
+    bool HavePeak = false, HaveIntegral = false, HaveReversible = false;
+    double Seconds = 0;
+    bool Ok = false;
+    std::string Error;  // why the file failed
+};
+
+// The output stems: the file name without directory and extension; where two
+// inputs would share one, each keeps its extension in the name (a.frc,
+// a.agm), and where even those agree, a count follows (a.frc, a.frc-2).
+std::vector<BatchJob> BatchJobs(const std::vector<std::string>& files);
+
+// Analyses one file and writes its outputs; runs inside the file's own
+// process with the console going to the file's log. Set by the analysis
+// side of the batch (driver/batch_file.cpp).
+using BatchFileFn = BatchResult (*)(const BatchOptions& options, const BatchJob& job);
+
+// Runs the batch; returns the exit status (0 when every file was done).
+int RunBatch(const BatchOptions& options, BatchFileFn analyse);
+
+// summary.csv: a header and one row per result, fields quoted where needed.
+std::string SummaryCsv(const std::vector<BatchResult>& results);
+
+// A result through the pipe from the file's process and back.
+std::string EncodeResult(const BatchResult& r);
+bool DecodeResult(const std::string& text, BatchResult& r);

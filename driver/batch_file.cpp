@@ -1,0 +1,144 @@
+// One file of a batch run, inside its own process: the file read as
+// AGM_Read reads it, the corrections of the command line, the analysis pass
+// that a frame would run, and every output under the file's identifier.
+#include "driver/batch_file.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <iostream>
+
+#include "core/script.h"
+#include "datafiles/density_writer.h"
+#include "driver/reset.h"
+#include "driver/result_files.h"
+#include "engine/agm.h"
+#include "engine/analysis.h"
+#include "engine/netinfo.h"
+
+namespace {
+
+const char* KindName(int mode) {
+    switch (mode) {
+        case 0: return "MicroMag hysteresis loop";
+        case 1: return "MicroMag FORC";
+        case 2: return "VSM comma-separated";
+        case 3: return "VSM FORC";
+        default: return "";
+    }
+}
+
+std::string Absolute(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    char buf[4096];
+    if (!getcwd(buf, sizeof buf)) return path;
+    return std::string(buf) + "/" + path;
+}
+
+FigureChoice ChoiceOf(const BatchOptions& o) {
+    FigureChoice c;
+    c.Png = o.Png;
+    c.Pdf = o.Pdf;
+    c.Svg = o.Svg;
+    c.Contours = o.Contours;
+    if (o.WidthMM > 0) {
+        // A print width: the height in the proportion of the default page.
+        c.Size.Dpi = o.Dpi;
+        c.Size.HeightMm = o.WidthMM * c.Size.HeightMm / c.Size.WidthMm;
+        c.Size.WidthMm = o.WidthMM;
+    } else {
+        c.Size.WidthMm = o.WidthPx * 25.4 / c.Size.Dpi;
+        c.Size.HeightMm = o.HeightPx * 25.4 / c.Size.Dpi;
+    }
+    return c;
+}
+
+}  // namespace
+
+BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job) {
+    BatchResult r;
+    r.File = job.File;
+    r.Smoothing = o.Smoothing;
+    const std::string file = Absolute(job.File);
+    if (chdir(o.OutDir.c_str()) != 0) {
+        r.Error = "cannot enter the output folder " + o.OutDir + ": " + std::strerror(errno);
+        return r;
+    }
+    ResetProgramObjects();
+    Script& s = *TheScript;
+    s.runID = job.ID;
+    s.AGMFileName = file;
+    AGM& a = *TheAGM;
+    std::cout << "Batch file " << job.File << ", outputs named " << job.ID << std::endl;
+
+    // Read as "AGM_Read name DROP_FIRST n" (or KEEP_FIRST) reads.
+    a.DropFirst = o.DropFirst ? 2 : 0;
+    a.DropRight = static_cast<uint16_t>(o.DropRight);
+    a.ReadHeaders();
+    a.ReadAGMData();
+    r.Kind = KindName(a.AGMode);
+    r.UnitSystem = a.UnitSystem == 1 ? "SI" : "cgs";
+    r.FieldUnit = a.UnitSystem == 1 ? "T" : "Oe";
+    r.MomentUnit = a.UnitSystem == 1 ? "Am2" : "emu";
+    r.NForc = a.NForc;
+    r.Points = a.iStart ? a.iStart[a.NForc] : 0;
+
+    if (o.Drift > 0) {
+        a.DriftOn = 1;
+        a.DriftFactor = o.Drift;
+    }
+    a.SlopeCorrection = o.Slope;
+    a.Interaction = o.Interaction;
+    a.DriftStale = 1;
+    // The reversible curve gives the reversible fraction; a hysteresis loop
+    // has no FORCs to take a density from.
+    a.AFlags |= AF_MR;
+    const bool forc = a.AGMode != 0;
+    if (forc && !a.PreisNet_Info) a.PreisNet_Info = new NetInfo;
+    if (forc && !a.TempNet_Info) a.TempNet_Info = new NetInfo;
+    TheAnalysis->Stale = true;
+    a.Analyse();
+
+    const Vbl& mr = TheAnalysis->V(V_Mr);
+    const Vbl& m = TheAnalysis->V(V_M);
+    if (a.Mr && m.Max > m.Min) {
+        r.ReversibleFraction = (static_cast<double>(mr.Max) - mr.Min) / (static_cast<double>(m.Max) - m.Min);
+        r.HaveReversible = std::isfinite(r.ReversibleFraction);
+    }
+
+    std::string errors;
+    auto note = [&](const std::string& e) {
+        if (e.empty()) return;
+        std::cout << e << std::endl;
+        errors += (errors.empty() ? "" : "; ") + e;
+    };
+    DensityViews views;
+    bool haveViews = false;
+    if (forc) {
+        if (!WriteDensityFile(a)) note("Couldn't write " + job.ID + "_dens.csv");
+        const std::string e = MakeDensityViews(a, views);
+        haveViews = e.empty();
+        if (!haveViews) {
+            note("No density grid for " + job.File + ": " + e);
+        } else {
+            note(WriteGridFile(a, views, job.ID + "_grid.csv"));
+            note(WriteProfilesFile(a, views, job.ID + "_profiles.csv"));
+            const DensityProfiles& p = views.Profiles;
+            r.PeakHc = p.PeakHc;
+            r.PeakHb = p.PeakHb;
+            r.MedianHc = p.MedianHc;
+            r.HavePeak = std::isfinite(p.PeakHc) && std::isfinite(p.PeakHb);
+            r.Integral = p.Integral;
+            r.HaveIntegral = std::isfinite(p.Integral);
+        }
+    } else {
+        std::cout << "A hysteresis loop has no FORC density: only its curves are drawn" << std::endl;
+    }
+    note(WriteFigureFiles(a, haveViews ? &views : nullptr, job.ID, job.ID, ChoiceOf(o)));
+    r.Ok = errors.empty();
+    r.Error = errors;
+    return r;
+}

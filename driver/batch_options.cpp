@@ -1,0 +1,144 @@
+#include "driver/batch_options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+bool ReadFloat(const std::string& text, float& v) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    const double d = std::strtod(text.c_str(), &end);
+    if (*end != '\0' || errno == ERANGE || !std::isfinite(d)) return false;
+    v = static_cast<float>(d);
+    return std::isfinite(v);
+}
+
+bool ReadInt(const std::string& text, int lo, int hi, int& v) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long l = std::strtol(text.c_str(), &end, 10);
+    if (*end != '\0' || errno == ERANGE || l < lo || l > hi) return false;
+    v = static_cast<int>(l);
+    return true;
+}
+
+std::string ReadFormats(const std::string& list, BatchOptions& o) {
+    o.Png = o.Pdf = o.Svg = false;
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t comma = list.find(',', at);
+        const std::string f = list.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        if (f == "png") o.Png = true;
+        else if (f == "pdf") o.Pdf = true;
+        else if (f == "svg") o.Svg = true;
+        else return "--format: unknown figure format '" + f + "' (png, pdf, svg)";
+        if (comma == std::string::npos) return "";
+        at = comma + 1;
+    }
+}
+
+std::string ReadSize(const std::string& text, BatchOptions& o) {
+    const std::size_t x = text.find('x');
+    if (x == std::string::npos || !ReadInt(text.substr(0, x), 100, 20000, o.WidthPx) ||
+        !ReadInt(text.substr(x + 1), 100, 20000, o.HeightPx))
+        return "--size: give WIDTHxHEIGHT in pixels, each 100 to 20000, not '" + text + "'";
+    return "";
+}
+
+}  // namespace
+
+std::string ParseBatchOptions(const std::vector<std::string>& args, BatchOptions& o) {
+    bool onlyFiles = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (onlyFiles || a.empty() || a[0] != '-' || a == "-") {
+            o.Files.push_back(a);
+            continue;
+        }
+        if (a == "--") {
+            onlyFiles = true;
+            continue;
+        }
+        // Options without a value.
+        if (a == "--drop-first") { o.DropFirst = true; continue; }
+        if (a == "--keep-first") { o.DropFirst = false; continue; }
+        if (a == "--quiet") { o.Quiet = true; continue; }
+        if (a == "--verbose") { o.Verbose = true; continue; }
+        if (a == "--contours") { o.Contours = true; continue; }
+        // Options with a value, as "--opt VALUE" or "--opt=VALUE".
+        std::string name = a, value;
+        const std::size_t eq = a.find('=');
+        if (eq != std::string::npos) {
+            name = a.substr(0, eq);
+            value = a.substr(eq + 1);
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            return a + ": a value must follow";
+        }
+        if (name == "--out") {
+            if (value.empty()) return "--out: give a folder";
+            o.OutDir = value;
+        } else if (name == "--smoothing") {
+            if (value.empty()) return "--smoothing: give a smoothing factor";
+            o.Smoothing = value;
+        } else if (name == "--drop-right") {
+            if (!ReadInt(value, 0, 65535, o.DropRight)) return "--drop-right: give 0 to 65535 points, not '" + value + "'";
+        } else if (name == "--drift") {
+            if (!ReadFloat(value, o.Drift) || o.Drift < 0 || o.Drift > 2)
+                return "--drift: give a weight from 0 (off) to 2, not '" + value + "'";
+        } else if (name == "--slope") {
+            if (!ReadFloat(value, o.Slope)) return "--slope: give a number, not '" + value + "'";
+        } else if (name == "--interaction") {
+            if (!ReadFloat(value, o.Interaction)) return "--interaction: give a number, not '" + value + "'";
+        } else if (name == "--format") {
+            std::string e = ReadFormats(value, o);
+            if (!e.empty()) return e;
+        } else if (name == "--size") {
+            std::string e = ReadSize(value, o);
+            if (!e.empty()) return e;
+        } else if (name == "--width") {
+            if (!ReadFloat(value, o.WidthMM) || o.WidthMM < 10 || o.WidthMM > 2000)
+                return "--width: give 10 to 2000 millimetres, not '" + value + "'";
+        } else if (name == "--dpi") {
+            if (!ReadInt(value, 30, 2400, o.Dpi)) return "--dpi: give 30 to 2400 dots per inch, not '" + value + "'";
+        } else if (name == "--jobs") {
+            if (!ReadInt(value, 1, 1024, o.Jobs)) return "--jobs: give 1 to 1024 processes, not '" + value + "'";
+        } else {
+            return "unknown batch option '" + a + "' (talvex --help lists them)";
+        }
+    }
+    if (o.Files.empty()) return "--batch: no measurement file given";
+    if (o.Jobs == 0) {
+        const unsigned n = std::thread::hardware_concurrency();
+        o.Jobs = n == 0 ? 1 : static_cast<int>(n);
+    }
+    return "";
+}
+
+const char* BatchUsage() {
+    return "Batch runs (no window, no X server; every file read, corrected and analysed):\n"
+           "  talvex --batch [options] FILE...\n"
+           "  --out DIR          folder of the outputs (default: the current directory)\n"
+           "  --smoothing SF     smoothing factor, or a variable-smoothing text (default 0: exact)\n"
+           "  --drop-first       drop the first point of every FORC (the default)\n"
+           "  --keep-first       keep it\n"
+           "  --drop-right N     ignore N points at the high-field end of every FORC\n"
+           "  --drift F          drift-correction weight, 0 (off) to 2\n"
+           "  --slope S          slope of the linear background removed from the moment\n"
+           "  --interaction N    mean-field interaction coefficient\n"
+           "  --format LIST      figure formats, of png,pdf,svg (default png)\n"
+           "  --size WxH         PNG size in pixels (default 1200x1000)\n"
+           "  --width MM         print width in millimetres, with --dpi (default 300)\n"
+           "  --contours         contour lines on the FORC diagram\n"
+           "  --jobs N           files in parallel processes (default: the number of cores)\n"
+           "  --quiet            no line per file\n"
+           "  --verbose          the detailed console lines on the terminal instead of ID.log\n"
+           "Outputs per file ID (its run identifier): ID_dens.csv, ID_grid.csv, ID_profiles.csv,\n"
+           "ID_forc.png, ID_curves.png (and .pdf/.svg), ID.log; summary.csv for the whole run.\n";
+}

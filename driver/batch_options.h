@@ -1,0 +1,32 @@
+#pragma once
+// The command line of a batch run: `talvex --batch [options] FILE...`.
+// Parsing is a pure function, so every option and every bad value is
+// tested without running anything.
+#include <string>
+#include <vector>
+
+struct BatchOptions {
+    std::vector<std::string> Files;   // measurement files, in the order given
+    std::string OutDir = ".";         // folder of every output
+    std::string Smoothing = "0";      // the text of SetGlobal Smoothing; "0" = exact density
+    bool DropFirst = true;            // drop the first point of every FORC (DROP_FIRST)
+    int DropRight = 0;                // points ignored at the high-field end of each FORC
+    float Drift = 0;                  // drift-correction weight; 0 = off, up to 2
+    float Slope = 0;                  // slope of the linear background removed from M
+    float Interaction = 0;            // mean-field interaction coefficient
+    bool Png = true, Pdf = false, Svg = false;  // figure formats
+    int WidthPx = 1200, HeightPx = 1000;        // PNG size in pixels
+    float WidthMM = 0;                // > 0: print width in millimetres (PDF/SVG, and PNG at Dpi)
+    int Dpi = 300;                    // dots per inch with WidthMM
+    int Jobs = 0;                     // files in parallel processes; 0 = the number of cores
+    bool Quiet = false;               // no per-file progress lines
+    bool Verbose = false;             // the detailed console lines on the terminal, not in ID.log
+    bool Contours = false;            // contour lines on the FORC diagram
+};
+
+// Reads the arguments after "--batch". Returns "" or the error text, which
+// names the offending option or value.
+std::string ParseBatchOptions(const std::vector<std::string>& args, BatchOptions& options);
+
+// The options part of --help.
+const char* BatchUsage();

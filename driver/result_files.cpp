@@ -1,0 +1,148 @@
+#include "driver/result_files.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "datafiles/csv_format.h"
+#include "datafiles/grid_writer.h"
+#include "datafiles/profiles_writer.h"
+#include "engine/agm.h"
+#include "engine/density_cells.h"
+#include "engine/tic_step.h"
+#include "figures/contours.h"
+#include "figures/figure_file.h"
+#include "figures/figure_units.h"
+
+namespace {
+
+constexpr uint16_t FigureTics = 5;  // tics wanted per axis, as the display's default TicNumber
+
+std::vector<DensityCell> CellsOf(const AGM& a) {
+    if (!a.PreisNet_Info || !a.PreisNet_HI || !a.PreisNet_HR || !a.PreisNet_Dens) return {};
+    return CellsFromPlaquettes(a.PreisNet_HI, a.PreisNet_HR, a.PreisNet_Dens, a.PreisNet_Info->NV);
+}
+
+// The grid step: the measurement's field step, else the cells' own.
+double StepOf(const AGM& a, const std::vector<DensityCell>& cells) {
+    if (a.HNcr > 0 && std::isfinite(a.HNcr)) return a.HNcr;
+    return FieldStepOfCells(cells);
+}
+
+CsvUnits UnitsOf(const AGM& a) { return CsvUnitsFor(a.UnitSystem == 1 ? 1 : 0); }
+
+// An axis over [lo, hi] with the display's tics.
+FigureAxis Axis(const std::string& label, double lo, double hi, double scale) {
+    FigureAxis ax;
+    ax.Label = label;
+    ax.Min = lo;
+    ax.Max = hi;
+    ax.Scale = scale;
+    ax.Tics = TicValues(lo, hi, FigureTics);
+    return ax;
+}
+
+std::string Join(const std::string& a, const std::string& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    return a + "; " + b;
+}
+
+}  // namespace
+
+std::string MakeDensityViews(const AGM& a, DensityViews& v) {
+    const std::vector<DensityCell> cells = CellsOf(a);
+    if (cells.empty()) return "there is no density: the data have fewer than two FORCs that overlap";
+    const std::string e = ResampleOnGrid(cells, StepOf(a, cells), v.Grid);
+    if (!e.empty()) return e;
+    v.Profiles = ProfilesOfCells(cells, v.Grid);
+    return "";
+}
+
+std::string WriteGridFile(const AGM& a, const DensityViews& v, const std::string& path) {
+    return WriteGridCsv(path, v.Grid, UnitsOf(a));
+}
+
+std::string WriteProfilesFile(const AGM& a, const DensityViews& v, const std::string& path) {
+    return WriteProfilesCsv(path, v.Profiles, UnitsOf(a));
+}
+
+std::string ReadFigureFormats(const std::string& list, FigureChoice& c) {
+    c.Png = c.Pdf = c.Svg = false;
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t comma = list.find(',', at);
+        const std::string name = list.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        FigureFormat f;
+        if (!FigureFormatFromName(name, f)) return "unknown figure format '" + name + "' (png, pdf, svg)";
+        (f == FigureFormat::Png ? c.Png : f == FigureFormat::Pdf ? c.Pdf : c.Svg) = true;
+        if (comma == std::string::npos) return "";
+        at = comma + 1;
+    }
+}
+
+std::string WriteFigureFiles(const AGM& a, const DensityViews* views, const std::string& title,
+                             const std::string& stem, const FigureChoice& choice) {
+    const FigureUnits u = FigureUnitsFor(a.UnitSystem == 1 ? 1 : 0);
+    std::vector<FigureFormat> formats;
+    if (choice.Png) formats.push_back(FigureFormat::Png);
+    if (choice.Pdf) formats.push_back(FigureFormat::Pdf);
+    if (choice.Svg) formats.push_back(FigureFormat::Svg);
+    std::string errors;
+
+    // The measured curves, corrected as the analysis uses them.
+    const float* H = a.HCor ? a.HCor : a.HData;
+    const float* M = a.MCor ? a.MCor : a.MData;
+    if (H && M && a.NForc > 0 && a.iStart) {
+        CurvesFigure cf;
+        cf.Title = title;
+        const uint32_t n = a.iStart[a.NForc];
+        cf.Field.assign(H, H + n);
+        cf.Moment.assign(M, M + n);
+        cf.Starts.assign(a.iStart, a.iStart + a.NForc + 1);
+        float hLo = INFINITY, hHi = -INFINITY, mLo = INFINITY, mHi = -INFINITY;
+        for (uint32_t i = 0; i < n; ++i) {
+            if (std::isfinite(H[i])) hLo = std::min(hLo, H[i]), hHi = std::max(hHi, H[i]);
+            if (std::isfinite(M[i])) mLo = std::min(mLo, M[i]), mHi = std::max(mHi, M[i]);
+        }
+        cf.H = Axis(u.H, hLo, hHi, u.FieldScale);
+        cf.M = Axis(u.M, mLo, mHi, 1);
+        for (FigureFormat f : formats)
+            errors = Join(errors, WriteCurvesFigure(stem + "_curves" + FigureExtension(f), cf, choice.Size, f));
+    }
+
+    if (views) {
+        const std::vector<DensityCell> cells = CellsOf(a);
+        ForcFigure ff;
+        ff.Title = title;
+        float cLo = INFINITY, cHi = -INFINITY, bLo = INFINITY, bHi = -INFINITY, dMax = 0;
+        for (const DensityCell& c : cells) {
+            if (!CoversArea(c)) continue;
+            FigureCell fc;
+            // Corners (H1, HRf), (H1, HRg), (H2, HRg), (H2, HRf) in the rotated plane.
+            const float h[4] = {c.H1, c.H1, c.H2, c.H2}, hr[4] = {c.HRf, c.HRg, c.HRg, c.HRf};
+            for (int k = 0; k < 4; ++k) {
+                fc.Hc[k] = (h[k] - hr[k]) / 2;
+                fc.Hb[k] = (h[k] + hr[k]) / 2;
+                cLo = std::min(cLo, fc.Hc[k]), cHi = std::max(cHi, fc.Hc[k]);
+                bLo = std::min(bLo, fc.Hb[k]), bHi = std::max(bHi, fc.Hb[k]);
+            }
+            fc.Value = c.Dens;
+            if (std::isfinite(c.Dens)) dMax = std::max(dMax, std::fabs(c.Dens));
+            ff.Cells.push_back(fc);
+        }
+        if (!ff.Cells.empty()) {
+            ff.Hc = Axis(u.Hc, std::min(0.0f, cLo), cHi, u.FieldScale);
+            ff.Hb = Axis(u.Hb, bLo, bHi, u.FieldScale);
+            // The colours saturate as in the live display: at the largest
+            // density over the over-saturation factor.
+            const double over = a.OverSat > 0 && std::isfinite(a.OverSat) ? a.OverSat : 1;
+            ff.Saturation = dMax > 0 ? dMax / over : 0;
+            ff.Bar = Axis(u.Density, -ff.Saturation, ff.Saturation, 1);
+            if (choice.Contours && ff.Saturation > 0)
+                ff.Contours = ContourSegments(views->Grid, ContourLevels(ff.Saturation, 5));
+            for (FigureFormat f : formats)
+                errors = Join(errors, WriteForcFigure(stem + "_forc" + FigureExtension(f), ff, choice.Size, f));
+        }
+    }
+    return errors;
+}

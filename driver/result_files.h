@@ -1,0 +1,38 @@
+#pragma once
+// The result files beyond the per-cell density, made from the analysis as
+// it stands (the plaquettes up to date): the density on a regular grid, its
+// profiles, and the figures of the FORC diagram and of the measured curves.
+// The script commands writeGrid, writeProfiles and writeFigure and the batch
+// runs write them the same way.
+#include <string>
+
+#include "engine/profiles.h"
+#include "engine/regular_grid.h"
+#include "figures/figure.h"
+
+class AGM;
+
+struct FigureChoice {
+    bool Png = true, Pdf = false, Svg = false;  // formats written
+    FigureSize Size;                            // page size, and pixels of a PNG
+    bool Contours = false;                      // contour lines over the density
+};
+
+// The density as the plots show it, on a regular (Hc, Hb) grid at the
+// measurement's field step, and its profiles. Returns "" or why there is none.
+struct DensityViews {
+    RegularGrid Grid;
+    DensityProfiles Profiles;
+};
+std::string MakeDensityViews(const AGM& a, DensityViews& views);
+
+// Each returns "" when the file (every file) was written, else the error
+// texts; what could be written is written.
+std::string WriteGridFile(const AGM& a, const DensityViews& views, const std::string& path);
+std::string WriteProfilesFile(const AGM& a, const DensityViews& views, const std::string& path);
+// stem + "_forc" and stem + "_curves", with the extension of each format.
+std::string WriteFigureFiles(const AGM& a, const DensityViews* views, const std::string& title,
+                             const std::string& stem, const FigureChoice& choice);
+
+// Reads "png", "pdf,svg", ... into the formats of choice; "" or the error.
+std::string ReadFigureFormats(const std::string& list, FigureChoice& choice);
