@@ -172,7 +172,7 @@ public:
     PreisProgRec PreisProg;         // density program
     RectProgRec RectProg;           // line program
     uint32_t VertexArrayID = 0;     // the one vertex array object
-    // Shared vertex buffers, created on first need.
+    // Shared vertex buffers, made by the first upload that needs them (MakeGLObjects).
     uint32_t FORCNet_HBuf = 0, FORCNet_MBuf = 0;
     uint32_t PreisNet_HIBuf = 0, PreisNet_HRBuf = 0, PreisNet_DensBuf = 0, PreisNet_MBuf = 0;
     uint32_t HNet_HQBuf = 0, HNet_MrBuf = 0, HNet_MBuf = 0;
@@ -183,7 +183,8 @@ public:
     uint16_t TicCap = 0;            // capacity of TicX/TicY
     // The analysis state this display shows (engine/analysis.h), under the
     // names the drawing reads: the variables, the flags the analysis raises,
-    // the cursor on the data and the keyboard factor.
+    // the cursor on the data and the keyboard factor. That state is never
+    // replaced (only reset in place), so these stay valid.
     ::Vbl* Vbls[NVbls] = {};        // H, HR, M, Hc, Mr, MrH, MrH2, Dens
     bool& Stale;                    // a new frame must be drawn
     bool& ScaleStale;               // the axes must be scaled anew

@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
     Name);
 
 // The program's one process, with its address space limited to 1 GB.
-RunResult RunWithMemoryLimit(const std::string& script) {
+[[maybe_unused]] RunResult RunWithMemoryLimit(const std::string& script) {  // not under ASan
     const std::string dir = MakeTempDir();
     WriteFile(dir + "/test.scrpt", script);
     const std::string outPath = dir + "/.stdout";
