@@ -1,6 +1,7 @@
 #include "driver/batch.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -131,10 +132,16 @@ std::string SummaryCsv(const std::vector<BatchResult>& results) {
         "integrated_density,reversible_fraction,seconds,status,error\n";
     for (const BatchResult& r : results) {
         auto opt = [](bool have, double v) { return have ? Num(v) : std::string(); };
+        // Fields are known to float precision: printed as floats.
+        auto field = [](bool have, double v) {
+            std::string s;
+            if (have) AppendNumber(s, static_cast<float>(v));
+            return s;
+        };
         out += Quote(r.File) + "," + Quote(r.Kind) + "," + Quote(r.UnitSystem) + "," + Quote(r.FieldUnit) + "," +
                Quote(r.MomentUnit) + "," + (r.NForc >= 0 ? std::to_string(r.NForc) : "") + "," +
                (r.Points >= 0 ? std::to_string(r.Points) : "") + "," + Quote(r.Smoothing) + "," +
-               opt(r.HavePeak, r.PeakHc) + "," + opt(r.HavePeak, r.PeakHb) + "," + opt(r.HavePeak, r.MedianHc) +
+               field(r.HavePeak, r.PeakHc) + "," + field(r.HavePeak, r.PeakHb) + "," + field(r.HavePeak, r.MedianHc) +
                "," + opt(r.HaveIntegral, r.Integral) + "," + opt(r.HaveReversible, r.ReversibleFraction) + "," +
                Num(r.Seconds) + "," + (r.Ok ? "ok" : "failed") + "," + Quote(r.Error) + "\n";
     }
@@ -181,6 +188,9 @@ std::string LastError(const std::string& log) {
 // through the pipe. Never returns.
 [[noreturn]] void RunChild(const BatchOptions& o, const BatchJob& job, BatchFileFn analyse, int out,
                            const std::string& logTemp) {
+    // A file-size limit fails the write, which the file reports, instead
+    // of ending the process before it can.
+    signal(SIGXFSZ, SIG_IGN);
     const int nul = open("/dev/null", O_RDONLY);
     if (nul >= 0) dup2(nul, 0);
     const int log = open(logTemp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

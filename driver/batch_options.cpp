@@ -113,7 +113,7 @@ std::string ParseBatchOptions(const std::vector<std::string>& args, BatchOptions
             return "unknown batch option '" + a + "' (talvex --help lists them)";
         }
     }
-    if (o.Files.empty()) return "--batch: no measurement file given";
+    if (o.Files.empty()) return "no measurement file given";
     if (o.Jobs == 0) {
         const unsigned n = std::thread::hardware_concurrency();
         o.Jobs = n == 0 ? 1 : static_cast<int>(n);

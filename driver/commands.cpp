@@ -22,7 +22,8 @@ static bool IsDisplayWait(const std::string& w) { return At(w, 7) == 'W'; }   //
 static bool IsSaveImage(const std::string& w) { return At(w, 3) == 'e'; }     // among the 'S' words
 // The 'w' words by their sixth character: writeAGM, writeDensity, writeFigure, writeGrid, writeProfiles.
 static bool IsWriteDensity(const std::string& w) { return At(w, 5) == 'D'; }
-static bool IsWriteAGM(const std::string& w) { return At(w, 5) == 'A'; }
+static bool IsWriteResult(const std::string& w) { return At(w, 5) == 'F' || At(w, 5) == 'G' || At(w, 5) == 'P'; }
+static bool IsWriteAGM(const std::string& w) { return !IsWriteDensity(w) && !IsWriteResult(w); }
 
 bool ShowsFrame(const std::string& w) {
     switch (At(w, 0)) {
@@ -392,13 +393,13 @@ bool ReadCommand(Script& s, std::istream& is) {
                 s.CheckScript(word, "writeDensity");
                 BringDensityUpToDate(s, "writeDensity");
                 WriteDensityFile(*TheAGM);
-            } else if (IsWriteAGM(word)) {
-                s.CheckScript(word, "writeAGM");
-                TheAGM->WriteSynAGM();
-            } else {
+            } else if (IsWriteResult(word)) {
                 const char kind = At(word, 5);
                 s.CheckScript(word, kind == 'F' ? "writeFigure" : kind == 'G' ? "writeGrid" : "writeProfiles");
                 WriteResultCommand(s, word, is);
+            } else {
+                s.CheckScript(word, "writeAGM");
+                TheAGM->WriteSynAGM();
             }
             break;
         }

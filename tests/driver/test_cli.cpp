@@ -39,7 +39,17 @@ INSTANTIATE_TEST_SUITE_P(
         // file for default.scrpt, whose AGM_Read then tries to open it.
         CliCase{"NearMissIsADataFile", {"--helpme"}, 1, "",
                 "Input extension  not .scrpt, assume name --helpme is AGM file name"},
-        CliCase{"ShortFormIsADataFile", {"-h"}, 1, "", "!Error: Couldn't open -h for reading, press key"},
+        CliCase{"ShortHelp", {"-h"}, 0, "", "Usage: talvex [SCRIPT.scrpt | DATAFILE]\n"},
+        CliCase{"ShortVersion", {"-V"}, 0, "Talvex 1.83\n", ""},
+        CliCase{"HelpListsTheBatchOptions", {"--help"}, 0, "", "  --smoothing SF "},
+        CliCase{"OtherShortFormIsADataFile", {"-x"}, 1, "", "!Error: Couldn't open -x for reading, press key"},
+        // A script and a data file: the script reads that file, and the run is named after it.
+        CliCase{"ScriptWithADataFile", {"ok.scrpt", "data/run7.frc"}, 0, "",
+                "Open dragged script file ok.scrpt\nData file data/run7.frc for the script; runID = run7\n"},
+        CliCase{"TwoScriptsAreOdd", {"ok.scrpt", "other.scrpt"}, 0, "", "Very odd, large argc = 3\n"},
+        CliCase{"BatchWithoutFiles", {"--batch", "--quiet"}, 2, "talvex --batch: no measurement file given\n", ""},
+        CliCase{"BatchBadValue", {"--batch", "--drift", "3", "x.frc"}, 2,
+                "talvex --batch: --drift: give a weight from 0 (off) to 2, not '3'\n", ""},
         CliCase{"VersionAfterAScriptIsIgnored", {"ok.scrpt", "--version"}, 0, "",
                 "Very odd, large argc = 3\n"}),
     [](const ::testing::TestParamInfo<CliCase>& i) { return std::string(i.param.name); });

@@ -1,0 +1,310 @@
+// Batch runs: the options, the output names, and whole runs over the bundled
+// samples without an X server (this folder's tests run with none).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <sys/wait.h>
+
+#include <cmath>
+#include <map>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "driver/batch.h"
+#include "driver/batch_options.h"
+#include "support/test_support.h"
+
+namespace {
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> Split(const std::string& s, char sep) {
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t e = s.find(sep, at);
+        out.push_back(s.substr(at, e == std::string::npos ? std::string::npos : e - at));
+        if (e == std::string::npos) return out;
+        at = e + 1;
+    }
+}
+
+// The rows of summary.csv as columns by header name (no field here is quoted).
+std::vector<std::map<std::string, std::string>> SummaryRows(const std::string& text) {
+    std::vector<std::string> lines = Split(text, '\n');
+    std::vector<std::map<std::string, std::string>> rows;
+    if (lines.empty()) return rows;
+    const std::vector<std::string> head = Split(lines[0], ',');
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        if (lines[i].empty()) continue;
+        const std::vector<std::string> f = Split(lines[i], ',');
+        std::map<std::string, std::string> row;
+        for (std::size_t k = 0; k < head.size() && k < f.size(); ++k) row[head[k]] = f[k];
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::string Sample(const std::string& name) { return SourcePath("examples/" + name); }
+
+// --------------------------------------------------------------- options
+
+struct OptionCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string error;  // "" = accepted
+};
+void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.name; }
+
+class BatchOptionTest : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(BatchOptionTest, AcceptsOrNamesTheBadValue) {
+    BatchOptions o;
+    EXPECT_EQ(ParseBatchOptions(GetParam().args, o), GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batch, BatchOptionTest,
+    ::testing::Values(
+        OptionCase{"FilesOnly", {"a.frc", "b.agm"}, ""},
+        OptionCase{"EveryOption", {"--out", "d", "--smoothing", "5", "--keep-first", "--drop-right", "2", "--drift",
+                                   "1.5", "--slope", "-1e-7", "--interaction", "0.1", "--format", "png,pdf,svg",
+                                   "--size", "800x600", "--jobs", "3", "--quiet", "--contours", "a.frc"},
+                   ""},
+        OptionCase{"ValueAfterEquals", {"--out=d", "--format=svg", "a.frc"}, ""},
+        OptionCase{"NoFile", {"--out", "d"}, "no measurement file given"},
+        OptionCase{"MissingValue", {"a.frc", "--out"}, "--out: a value must follow"},
+        OptionCase{"UnknownOption", {"--colour", "a.frc"}, "unknown batch option '--colour' (talvex --help lists them)"},
+        OptionCase{"DriftAboveTwo", {"--drift", "2.5", "a.frc"}, "--drift: give a weight from 0 (off) to 2, not '2.5'"},
+        OptionCase{"DriftNotANumber", {"--drift", "nan", "a.frc"}, "--drift: give a weight from 0 (off) to 2, not 'nan'"},
+        OptionCase{"BadFormat", {"--format", "png,jpg", "a.frc"}, "--format: unknown figure format 'jpg' (png, pdf, svg)"},
+        OptionCase{"BadSize", {"--size", "800", "a.frc"}, "--size: give WIDTHxHEIGHT in pixels, each 100 to 20000, not '800'"},
+        OptionCase{"NoJobs", {"--jobs", "0", "a.frc"}, "--jobs: give 1 to 1024 processes, not '0'"},
+        OptionCase{"DashDashEndsOptions", {"--", "--odd-name.frc"}, ""}),
+    [](const ::testing::TestParamInfo<OptionCase>& i) { return std::string(i.param.name); });
+
+TEST(BatchOptions, DefaultsAreTheDocumentedOnes) {
+    BatchOptions o;
+    ASSERT_EQ(ParseBatchOptions({"a.frc"}, o), "");
+    EXPECT_EQ(o.OutDir, ".");
+    EXPECT_TRUE(o.DropFirst);  // the first point of a real FORC is an artefact
+    EXPECT_TRUE(o.Png);
+    EXPECT_FALSE(o.Pdf || o.Svg);
+    EXPECT_GE(o.Jobs, 1);
+    EXPECT_EQ(o.Smoothing, "0");
+}
+
+// --------------------------------------------------------------- names
+
+TEST(BatchJobs, NoOutputOfOneInputCanOverwriteAnothers) {
+    struct Case {
+        std::vector<std::string> files;
+        std::vector<std::string> ids;
+    } cases[] = {
+        {{"d/run7.frc", "d/run8.agm"}, {"run7", "run8"}},
+        {{"a.frc", "b/a.agm"}, {"a.frc", "a.agm"}},         // same stem: both keep their extension
+        {{"x/a.frc", "y/a.frc"}, {"a.frc", "a.frc-2"}},     // same name in two folders
+        {{"noext", "d/.hidden"}, {"noext", ".hidden"}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<BatchJob> jobs = BatchJobs(c.files);
+        ASSERT_EQ(jobs.size(), c.ids.size());
+        for (std::size_t i = 0; i < jobs.size(); ++i) EXPECT_EQ(jobs[i].ID, c.ids[i]) << c.files[i];
+    }
+}
+
+TEST(BatchResults, GoThroughThePipeAndIntoTheSummary) {
+    BatchResult r;
+    r.File = "d/a, b.frc";  // a comma: the summary quotes the field
+    r.Kind = "MicroMag FORC";
+    r.UnitSystem = "cgs";
+    r.NForc = 77;
+    r.Points = 3003;
+    r.PeakHc = 276.15f;
+    r.HavePeak = true;
+    r.Ok = false;
+    r.Error = "Couldn't write a_grid.csv: \"No space left on device\"";
+    BatchResult back;
+    ASSERT_TRUE(DecodeResult(EncodeResult(r), back));
+    EXPECT_EQ(back.File, r.File);
+    EXPECT_EQ(back.NForc, 77);
+    EXPECT_FLOAT_EQ(static_cast<float>(back.PeakHc), 276.15f);
+    EXPECT_EQ(back.Error, r.Error);
+    const std::string csv = SummaryCsv({back});
+    EXPECT_NE(csv.find("\"d/a, b.frc\",MicroMag FORC,cgs,"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",276.15,"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",failed,\"Couldn't write a_grid.csv: \"\"No space left on device\"\"\""), std::string::npos)
+        << csv;
+    EXPECT_FALSE(DecodeResult("cut short", back));
+}
+
+// --------------------------------------------------------------- whole runs
+
+struct SampleRow {
+    const char* file;
+    const char* id;
+    const char* kind;
+    const char* units;
+    const char* forcs;
+    const char* points;
+};
+
+TEST(BatchRun, EverySampleKindWithoutAnXServer) {
+    ASSERT_EQ(std::getenv("DISPLAY"), nullptr) << "this folder's tests run without an X server";
+    const SampleRow samples[] = {
+        {"sample_micromag.agm", "sample_micromag", "MicroMag FORC", "cgs", "77", "3003"},
+        {"sample_series15.agm", "sample_series15", "MicroMag FORC", "cgs", "77", "3003"},
+        {"sample_si.agm", "sample_si", "MicroMag FORC", "SI", "34", "595"},
+        {"sample_vsm.frc", "sample_vsm.frc", "VSM FORC", "cgs", "77", "3003"},
+        {"sample_vsm.dat", "sample_vsm.dat", "VSM comma-separated", "cgs", "77", "3003"},
+        {"single_hysteron.agm", "single_hysteron", "MicroMag FORC", "cgs", "63", "2016"},
+        {"sample_hyst.agm", "sample_hyst", "MicroMag hysteresis loop", "cgs", "2", "2000"},
+    };
+    const std::string dir = MakeTempDir();
+    std::vector<std::string> args = {"--batch", "--out", dir + "/out", "--format", "png,svg", "--jobs", "4"};
+    for (const SampleRow& s : samples) args.push_back(Sample(s.file));
+    const RunResult r = RunTalvex(args, dir);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("7 of 7 files done, summary in " + dir + "/out/summary.csv"), std::string::npos) << r.out;
+    auto rows = SummaryRows(ReadFile(dir + "/out/summary.csv"));
+    ASSERT_EQ(rows.size(), 7u);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const SampleRow& s = samples[i];
+        SCOPED_TRACE(s.file);
+        auto row = rows[i];
+        EXPECT_EQ(row["file"], Sample(s.file));
+        EXPECT_EQ(row["kind"], s.kind);
+        EXPECT_EQ(row["unit_system"], s.units);
+        EXPECT_EQ(row["forcs"], s.forcs);
+        EXPECT_EQ(row["points"], s.points);
+        EXPECT_EQ(row["status"], "ok");
+        const std::string stem = dir + "/out/" + s.id;
+        EXPECT_TRUE(Exists(stem + ".log"));
+        EXPECT_TRUE(Exists(stem + "_curves.png"));
+        EXPECT_TRUE(Exists(stem + "_curves.svg"));
+        const bool forc = std::string(s.kind) != "MicroMag hysteresis loop";
+        for (const char* out : {"_dens.csv", "_grid.csv", "_profiles.csv", "_forc.png", "_forc.svg"})
+            EXPECT_EQ(Exists(stem + out), forc) << out;
+        if (forc) {
+            EXPECT_FALSE(row["peak_Hc"].empty());
+            EXPECT_FALSE(row["integrated_density"].empty());
+        }
+    }
+    // One hysteron of moment ms integrates to 2 ms, at its own coercivity and bias.
+    EXPECT_EQ(rows[5]["peak_Hc"], "105");
+    EXPECT_EQ(rows[5]["peak_Hb"], "200");
+    EXPECT_NEAR(std::atof(rows[5]["integrated_density"].c_str()), 0.002, 1e-6);
+    // The figures are labelled in the file's units, as text in the SVG.
+    const std::string si = ReadFile(dir + "/out/sample_si_forc.svg");
+    EXPECT_NE(si.find(">Bc (mT)</text>"), std::string::npos);
+    EXPECT_NE(si.find(">Bu (mT)</text>"), std::string::npos);
+    const std::string cgs = ReadFile(dir + "/out/sample_micromag_forc.svg");
+    EXPECT_NE(cgs.find(">Hc (Oe)</text>"), std::string::npos);
+    EXPECT_NE(cgs.find(">400</text>"), std::string::npos);  // a tic number
+    EXPECT_NE(cgs.find("(emu/Oe\xC2\xB2)</text>"), std::string::npos);  // the colour bar's unit
+    EXPECT_NE(cgs.find(">sample_micromag</text>"), std::string::npos);  // the title
+}
+
+TEST(BatchRun, ABrokenFileFailsAloneAndLeavesNoResultOfItsOwn) {
+    const std::string dir = MakeTempDir();
+    WriteFile(dir + "/broken.frc", "MicroMag 2900/3900 Data File (Series 0016)\nDirect moment vs. field; Sideways\n");
+    const RunResult r = RunTalvex({"--batch", "--quiet", "--out", "out", "broken.frc", Sample("single_hysteron.agm")},
+                                  dir);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("broken.frc: "), std::string::npos) << r.out;  // failed files are named even when quiet
+    EXPECT_NE(r.out.find("1 of 2 files done"), std::string::npos) << r.out;
+    auto rows = SummaryRows(ReadFile(dir + "/out/summary.csv"));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]["status"], "failed");
+    EXPECT_NE(rows[0]["error"].find("Bad SubMode in file"), std::string::npos) << rows[0]["error"];
+    EXPECT_EQ(rows[1]["status"], "ok");
+    for (const char* out : {"_dens.csv", "_grid.csv", "_profiles.csv", "_forc.png", "_curves.png"}) {
+        EXPECT_FALSE(Exists(dir + "/out/broken" + out)) << out;
+        EXPECT_TRUE(Exists(dir + "/out/single_hysteron" + out)) << out;
+    }
+    EXPECT_TRUE(Exists(dir + "/out/broken.log"));  // what the analysis said before it stopped
+}
+
+// Under a file-size limit the large outputs cannot be written: the file
+// fails, the earlier good files stay byte for byte, no temporary is left.
+TEST(BatchRun, WritesThatFailKeepThePreviousFiles) {
+    const std::string dir = MakeTempDir();
+    WriteFile(dir + "/single_hysteron_dens.csv", "previous density\n");
+    WriteFile(dir + "/single_hysteron_grid.csv", "previous grid\n");
+    const std::string cmd = "cd '" + dir + "' && ulimit -f 8 && '" + std::string(TALVEX_EXE) +
+                            "' --batch --quiet '" + Sample("single_hysteron.agm") + "' > out.txt 2>&1";
+    const int status = std::system(cmd.c_str());
+    const std::string out = ReadFile(dir + "/out.txt");
+    ASSERT_TRUE(WIFEXITED(status)) << out;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << out;
+    EXPECT_TRUE(ReadFile(dir + "/single_hysteron_dens.csv") == "previous density\n");
+    EXPECT_TRUE(ReadFile(dir + "/single_hysteron_grid.csv") == "previous grid\n");
+    const std::string row = ReadFile(dir + "/summary.csv");
+    EXPECT_NE(row.find(",failed,"), std::string::npos) << row;
+    EXPECT_NE(row.find("File too large"), std::string::npos) << row;
+    const std::string listing = [&] {
+        std::string l;
+        if (FILE* p = popen(("ls -a '" + dir + "'").c_str(), "r")) {
+            char buf[256];
+            while (fgets(buf, sizeof buf, p)) l += buf;
+            pclose(p);
+        }
+        return l;
+    }();
+    EXPECT_EQ(listing.find(".tmp"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find(".part"), std::string::npos) << listing;
+}
+
+// --------------------------------------------------------------- script commands
+
+TEST(ResultCommands, AScriptWritesTheGridProfilesAndFiguresWithoutADisplay) {
+    const std::string script =
+        "AGM_Read " + Sample("sample_si.agm") +
+        " DROP_FIRST 0\n"
+        "writeGrid\nwriteProfiles\nwriteFigure pdf,svg\nQuit\n";
+    const std::string dir = MakeTempDir();
+    WriteFile(dir + "/si.scrpt", script);
+    const RunResult r = RunTalvex({"si.scrpt"}, dir);
+    ASSERT_EQ(r.status, 0) << r.out;
+    ExpectInOrder(r.out, {"Wrote si_grid.csv\n", "Wrote si_profiles.csv\n", "Wrote si_forc and si_curves\n", "!;"});
+    EXPECT_EQ(ReadFile(dir + "/si_grid.csv").rfind("Hc (T),Hb (T),", 0), 0u);
+    EXPECT_NE(ReadFile(dir + "/si_profiles.csv").find("(T)"), std::string::npos);
+    const std::string pdf = ReadFile(dir + "/si_forc.pdf");
+    EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
+    EXPECT_NE(pdf.find("%%EOF"), std::string::npos);
+    EXPECT_TRUE(Exists(dir + "/si_curves.svg"));
+    EXPECT_FALSE(Exists(dir + "/si_forc.png"));
+}
+
+TEST(ResultCommands, RefusalsNameTheCommand) {
+    struct Case {
+        const char* script;
+        const char* message;
+    } cases[] = {
+        {"writeGrid\nQuit\n", "!Error: writeGrid needs a plot of the density or FORC data to compute it from"},
+        {"writeFigure gif\nQuit\n", "!Error: writeFigure: unknown figure format 'gif' (png, pdf, svg); give png,"},
+        {"writeProf\nQuit\n", "!Error: CheckScript: begins writeProf, should be writeProfiles"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = RunScript(c.script);
+        EXPECT_EQ(r.status, 1) << c.script;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    }
+}
+
+// A script given with a data file reads that file, and its outputs carry the file's name.
+TEST(ResultCommands, AScriptRunsOnTheDataFileGivenWithIt) {
+    const std::string dir = MakeTempDir();
+    WriteFile(dir + "/pic.scrpt", "AGM_Read whatever.agm DROP_FIRST 0\nwriteProfiles\nQuit\n");
+    const RunResult r = RunTalvex({"pic.scrpt", Sample("single_hysteron.agm")}, dir);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find("Very odd"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Ignore command to read AGM file whatever.agm, use dragged file "), std::string::npos);
+    EXPECT_TRUE(Exists(dir + "/single_hysteron_profiles.csv")) << r.out;
+}
+
+}  // namespace
