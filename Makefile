@@ -91,7 +91,7 @@ BENCH_FILES = $(foreach k,$(BENCH_KINDS),$(foreach n,$(BENCH_POINTS),$(BENCH_BUI
 
 bench-build: deps
 	@cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS) -DTALVEX_BUILD_BENCH=ON -DTALVEX_BUILD_TESTS=OFF > /dev/null
-	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target bench_files bench_engine
+	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target bench_files bench_engine talvex
 
 # kind-points.ext, e.g. vsmcsv-100000.dat
 $(BENCH_BUILD)/data/%:
@@ -106,3 +106,4 @@ bench: bench-build $(BENCH_FILES) $(BENCH_IDLE)
 	@rm -f $(BENCH_BUILD)/bench.log
 	@./tests/run-xvfb $(BENCH_BUILD)/bench/bench_files $(BENCH_ARGS) --log $(BENCH_BUILD)/bench.log \
 		--idle $(BENCH_IDLE) $(BENCH_FILES)
+	@./bench/batch-bench $(BENCH_BUILD)/talvex $(lastword $(BENCH_IDLE) $(filter $(BENCH_BUILD)/data/micromag-%,$(BENCH_FILES)))
