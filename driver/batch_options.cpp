@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "driver/result_files.h"
+
 namespace {
 
 bool ReadFloat(const std::string& text, float& v) {
@@ -28,18 +30,13 @@ bool ReadInt(const std::string& text, int lo, int hi, int& v) {
 }
 
 std::string ReadFormats(const std::string& list, BatchOptions& o) {
-    o.Png = o.Pdf = o.Svg = false;
-    std::size_t at = 0;
-    for (;;) {
-        const std::size_t comma = list.find(',', at);
-        const std::string f = list.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
-        if (f == "png") o.Png = true;
-        else if (f == "pdf") o.Pdf = true;
-        else if (f == "svg") o.Svg = true;
-        else return "--format: unknown figure format '" + f + "' (png, pdf, svg)";
-        if (comma == std::string::npos) return "";
-        at = comma + 1;
-    }
+    FigureChoice c;
+    const std::string e = ReadFigureFormats(list, c);
+    if (!e.empty()) return "--format: " + e;
+    o.Png = c.Png;
+    o.Pdf = c.Pdf;
+    o.Svg = c.Svg;
+    return "";
 }
 
 std::string ReadSize(const std::string& text, BatchOptions& o) {
