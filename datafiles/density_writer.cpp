@@ -1,17 +1,22 @@
 // The plaquettes of the FORC density as a comma-separated file, so the
-// density can be taken into other tools.
+// density can be taken into other tools: the exact density of every cell
+// and, while a smoothing factor is set, the smoothed one beside it.
 #include "datafiles/density_writer.h"
 
 #include <iostream>
-#include <limits>
 #include <string>
 
-#include "core/out_file.h"
 #include "core/script.h"
+#include "datafiles/atomic_file.h"
+#include "datafiles/csv_format.h"
 #include "engine/agm.h"
+#include "engine/smoothed_density.h"
 #include "engine/string_model.h"
 
 namespace {
+
+// Rows are gathered into blocks of about this size before each write.
+constexpr std::size_t BlockBytes = 1 << 20;
 
 // The unit tables spell the SI moment unit with a Latin-1 superscript two;
 // the file is UTF-8, which other tools expect.
@@ -28,47 +33,87 @@ std::string Utf8(const std::string& latin1) {
     return out;
 }
 
+// The header, then every row; flush(block) takes each full block and
+// returns false to stop.
+template <typename Flush>
+uint32_t Rows(const AGM& a, Flush flush) {
+    std::string block = DensityHeader(a);
+    const NetInfo* info = a.PreisNet_Info;
+    uint32_t rows = 0;
+    if (info && a.PreisNet_HI && a.PreisNet_HR && a.PreisNet_Dens) {
+        const bool smoothColumns = !a.Smoothing.Exact();
+        const bool smoothed = smoothColumns && HasSmoothedCells(a);
+        const float factor = DensityFactor(a);  // 1 or 1/2: exact in binary
+        block.reserve(BlockBytes + 256);
+        // Vertex 6k is (H1, HRf), 6k+1 (H1, HRg), 6k+4 (H2, HRf).
+        const uint32_t cells = info->NV / 6;
+        for (uint32_t k = 0; k < cells; ++k) {
+            const float H1 = a.PreisNet_HI[6 * k], H2 = a.PreisNet_HI[6 * k + 4];
+            const float HRf = a.PreisNet_HR[6 * k], HRg = a.PreisNet_HR[6 * k + 1];
+            const double H = (double(H1) + H2) / 2, HR = (double(HRf) + HRg) / 2;
+            for (float v : {H1, H2, HRf, HRg, static_cast<float>((H - HR) / 2)}) {
+                AppendNumber(block, v);
+                block += ',';
+            }
+            AppendNumber(block, static_cast<float>((H + HR) / 2));
+            block += ',';
+            AppendNumber(block, ExactCellDensity(a, k) * factor);
+            if (smoothColumns) {
+                block += ',';
+                if (smoothed) AppendNumber(block, a.CellDensSmooth[k] * factor);
+                block += ',';
+                if (smoothed) AppendNumber(block, a.CellDensError[k] * factor);
+            }
+            block += '\n';
+            ++rows;
+            if (block.size() >= BlockBytes) {
+                if (!flush(block)) return rows;
+                block.clear();
+            }
+        }
+    }
+    flush(block);
+    return rows;
+}
+
 }  // namespace
+
+std::string DensityHeader(const AGM& a) {
+    const int us = a.UnitSystem == 1 ? 1 : 0;
+    const std::string h = " (" + Utf8(a.HUnits[us]) + ")";
+    const std::string unit = " (" + Utf8(a.MUnits[us]) + "/" + Utf8(a.HUnits[us]) + "^2)";
+    std::string s = "H1" + h + ",H2" + h + ",HRf" + h + ",HRg" + h + ",Hc" + h + ",Hb" + h;
+    const std::string convention = "=" + DensityConvention(a);
+    if (a.Smoothing.Exact() && !a.HalfDensity) return s + ",Dens" + unit + "\n";
+    s += ",Dens" + convention + unit;
+    if (!a.Smoothing.Exact())
+        s += ",DensSmooth SF " + SmoothingScriptForm(a.Smoothing) + convention + unit +
+             ",DensSmoothError" + unit;
+    return s + "\n";
+}
 
 bool PlaquettesStale(const AGM& a) {
     const ::StringModel* m = TheScript->StringModel;
     return !a.PreisNet_Info || a.PreisNet_Info->DataStale || a.FORCNet_Info->DataStale || a.DriftStale ||
-           (m && m->ModelStale);
+           a.SmoothStale || a.ShownStale || (m && m->ModelStale);
 }
 
 uint32_t WriteDensityRows(const AGM& a, std::ostream& out) {
-    const int us = a.UnitSystem == 1 ? 1 : 0;
-    const std::string h = " (" + Utf8(a.HUnits[us]) + ")";
-    const std::string dens = " (" + Utf8(a.MUnits[us]) + "/" + Utf8(a.HUnits[us]) + "^2)";
-    out << "H1" << h << ",H2" << h << ",HRf" << h << ",HRg" << h << ",Hc" << h << ",Hb" << h
-        << ",Dens" << dens << "\n";
-    const NetInfo* info = a.PreisNet_Info;
-    if (!info || !a.PreisNet_HI || !a.PreisNet_HR || !a.PreisNet_Dens) return 0;
-    // Enough digits to read every float back unchanged.
-    out.precision(std::numeric_limits<float>::max_digits10);
-    uint32_t rows = 0;
-    // Vertex k is (H1, HRf), k+1 (H1, HRg), k+4 (H2, HRf); all six carry the density.
-    for (uint32_t k = 0; k + 6 <= info->NV; k += 6) {
-        const double H1 = a.PreisNet_HI[k], H2 = a.PreisNet_HI[k + 4];
-        const double HRf = a.PreisNet_HR[k], HRg = a.PreisNet_HR[k + 1];
-        const double H = (H1 + H2) / 2, HR = (HRf + HRg) / 2;
-        out << H1 << "," << H2 << "," << HRf << "," << HRg << "," << (H - HR) / 2 << ","
-            << (H + HR) / 2 << "," << a.PreisNet_Dens[k] << "\n";
-        ++rows;
-    }
-    return rows;
+    return Rows(a, [&](const std::string& block) { return static_cast<bool>(out << block); });
+}
+
+std::string WriteDensityCsv(const AGM& a, const std::string& path, uint32_t& rows) {
+    AtomicFile file(path);
+    rows = Rows(a, [&](const std::string& block) { return file.Write(block); });
+    return file.Commit();
 }
 
 bool WriteDensityFile(const AGM& a) {
     const std::string name = TheScript->runID + "_dens.csv";
-    OutFile file(name);
-    if (!file.is_open()) {
-        std::cout << "Couldn't write density file " << name << std::endl;
-        return false;
-    }
-    const uint32_t rows = WriteDensityRows(a, file.Stream());
-    if (!file.Commit()) {
-        std::cout << "Error writing density file " << name << std::endl;
+    uint32_t rows = 0;
+    const std::string error = WriteDensityCsv(a, name, rows);
+    if (!error.empty()) {
+        std::cout << "Error writing density file " << name << ": " << error << std::endl;
         return false;
     }
     std::cout << "Wrote " << rows << " plaquettes to " << name << std::endl;

@@ -223,6 +223,7 @@ public:
     float ZoomFactor = 1.0f;        // factor of the next zoom
     std::string CaptureStem;        // non-empty: the next drawn frame writes each window as a PNG
     KeyCallbackFn KeyCallback = nullptr;  // installed on every window ReadWindow opens
+    std::string TitleSuffix;        // = "", what the window titles add to the banner and run id
 
     // --- ranges over the variables (display/display.cpp); InitGLFW calls it ---
     void MakeVariables();
@@ -292,6 +293,8 @@ public:
     void FixStale();
     // The arrays of the analysis whose BufStale is set, into their GL buffers.
     void UploadNets(AGM& a);
+    // The window titles name the density shown when it is not the exact one.
+    void ShowDensityInTitles(const AGM& a);
 
     // --- drawing and frame loop (display/draw.cpp, display/frame.cpp) ---
     void DisplayAll();

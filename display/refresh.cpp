@@ -12,6 +12,8 @@
 #include "display/gl_buffers.h"
 #include "display/model.h"
 #include "engine/agm.h"
+#include "engine/analysis.h"
+#include "engine/smoothed_density.h"
 
 // A Thing is part of the refresh once a Plot line prepared it and it is shown.
 static bool Refreshed(const Thing& t) { return t.ScisWX != 0 && t.iAxis.Rng != nullptr; }
@@ -63,6 +65,16 @@ void Display::UploadNets(AGM& a) {
     }
 }
 
+// While a smoothed density is shown the window titles say so; the exact
+// density keeps the plain title.
+void Display::ShowDensityInTitles(const AGM& a) {
+    const std::string suffix = a.Smoothing.Exact() ? "" : " - " + ShownDensityName(a);
+    if (suffix == TitleSuffix) return;
+    TitleSuffix = suffix;
+    const std::string title = TheScript->Banner + TheScript->runID + suffix;
+    for (Window& w : Windows) glfwSetWindowTitle(w.Handle, title.c_str());
+}
+
 void Display::FixStale() {
     AGM& a = *TheAGM;
     Script& s = *TheScript;
@@ -79,6 +91,13 @@ void Display::FixStale() {
     }
 
     if (a.Analyse().CursorReset) ResetCursor();
+    ShowDensityInTitles(a);
+    // A new smoothing changes the density's scale: its colours follow MaxDens.
+    if (TheAnalysis->DensScaleStale) {
+        ColorStale = true;
+        AxisStale = true;
+        TheAnalysis->DensScaleStale = false;
+    }
     MakeGLObjects();
     UploadNets(a);
 

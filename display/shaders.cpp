@@ -2,7 +2,9 @@
 // trailing blanks of two lines of the line program stay visible and survive editors.
 #include "display/shaders.h"
 
-// Density program: colours triangles linearly in the clamped density.
+// Density program: colours triangles linearly in the clamped density. A cell
+// whose density is undefined (NaN, where a smoothing window held too little)
+// is not drawn: its vertices all go to one point outside the clip volume.
 const std::string PreisVertexShader =
     "\n"
     "#version 330 core\n"
@@ -19,6 +21,7 @@ const std::string PreisVertexShader =
     "void main(){\n"
     "    gl_Position = MVP*vec4(H,HR,0.0,1.0);\n"
     "    float D = Dens;\n"
+    "    if (isnan(D)) { gl_Position = vec4(2.0,2.0,2.0,1.0); fragColor = ZeroColor; return; }\n"
     "    if (D>SatDens) D = SatDens;\n"
     "    else if (D<-SatDens) D = - SatDens;\n"
     "    if (D>0.0) fragColor = ZeroColor+D*PosColor;\n"

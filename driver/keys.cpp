@@ -14,6 +14,8 @@
 #include "display/gl_buffers.h"
 #include "display/model.h"
 #include "engine/agm.h"
+#include "engine/smoothed_density.h"
+#include "engine/smoothing.h"
 #include "engine/string_model.h"
 
 // Defined in keys_cursor.cpp: the four arrow keys.
@@ -86,6 +88,39 @@ void DriftKey(bool shift) {
     a.DriftStale = 1;
     Disp->Stale = true;
     std::cout << "\n>>>>>  Changed drift correction factor, now " << a.DriftFactor << std::endl;
+}
+
+// Key G: the smoothing factor (or the far value S of variable smoothing) one
+// step up or down; 0 is the exact density. SF 1 is stepped over: its window
+// holds too few points at a cell's centre for any fit.
+void SmoothingKey(bool up) {
+    AGM& a = *TheAGM;
+    SmoothingSettings s = StepSmoothing(a.Smoothing, up);
+    if (s.SF == 1) s = StepSmoothing(s, up);
+    if (s.SF == a.Smoothing.SF) {
+        if (up)
+            std::cout << "Can't raise the smoothing factor, already " << MaxSmoothingFactor << std::endl;
+        else
+            std::cout << "Can't lower the smoothing factor, already 0 (the exact density)" << std::endl;
+        return;
+    }
+    a.SetSmoothing(s);
+    Disp->Stale = true;
+    std::cout << "Smoothing factor now " << SmoothingScriptForm(s) << std::endl
+              << "Showing the " << ShownDensityName(a) << std::endl;
+}
+
+// Key U: the density plot shows the smoothed value, or its significance
+// (value / standard error), which tells a real feature from noise.
+void SignificanceKey() {
+    AGM& a = *TheAGM;
+    a.ShowSignificance = !a.ShowSignificance;
+    if (a.NSmoothCells > 0) a.ShownStale = 1;
+    Disp->Stale = true;
+    std::cout << "Showing the " << ShownDensityName(a) << std::endl;
+    if (a.Smoothing.Exact() && a.ShowSignificance)
+        std::cout << "The significance is shown once the smoothing factor is above 0 (Shift+G)"
+                  << std::endl;
 }
 
 void SensitivityKey(bool shift) {
@@ -304,6 +339,9 @@ void KeyHandler(GLFWwindow* window, int key, int /*scancode*/, int action, int m
                       << std::endl;
             break;
         }
+        case 'G':
+            SmoothingKey(shift);
+            break;
         case 'I': {
             const float old = a.Interaction;
             a.Interaction += s * a.InteractionStep * d.KeyFactor;
@@ -356,6 +394,9 @@ void KeyHandler(GLFWwindow* window, int key, int /*scancode*/, int action, int m
         case 'T':
             CheckGL("Key T");
             if (HaveSelThing()) d.Toggle(*d.SelThing);
+            break;
+        case 'U':
+            SignificanceKey();
             break;
         case 'V':
             CheckGL("Key V");

@@ -7,6 +7,8 @@
 #include "core/script.h"
 #include "display/model.h"
 #include "engine/agm.h"
+#include "engine/smoothed_density.h"
+#include "engine/smoothing.h"
 
 static Display& DisplayFor(const std::string& key) {
     if (!Disp) FatalStop("SetGlobal " + key + " needs the display: give \"OpenGL Setup\" first");
@@ -35,6 +37,35 @@ static void SetColor(Script& s, std::istream& is) {
     d.ColorStale = true;
     d.Stale = true;
     (void)s;
+}
+
+// The words after "SetGlobal Smoothing": the factor, and when the same line
+// goes on with "Vary", that word and its four numbers. The rest of the line
+// is left to the end of the command.
+static std::string SmoothingWords(std::istream& is) {
+    std::string text;
+    is >> text;
+    while (is.peek() == ' ' || is.peek() == '\t') is.get();
+    if (is.peek() != 'V') return text;
+    for (int i = 0; i < 5; ++i) {
+        std::string w;
+        if (!(is >> w)) break;
+        text += " " + w;
+    }
+    return text;
+}
+
+static void SetSmoothing(AGM& a, std::istream& is) {
+    const std::string text = SmoothingWords(is);
+    SmoothingSettings set;
+    const std::string bad = ParseSmoothing(text, set);
+    if (!bad.empty()) FatalStop("SetGlobal " + bad + " (read \"" + text + "\")");
+    a.SetSmoothing(set);
+    std::cout << "Smoothing factor now " << SmoothingScriptForm(set) << std::endl;
+    if (set.SF == 1)
+        std::cout << "A window of one field step each way holds about 4 points at a cell's centre, "
+                     "fewer than the 10 a fit needs: the smoothed map is mostly undefined"
+                  << std::endl;
 }
 
 void SetGlobalCommand(Script& s, std::istream& is) {
@@ -92,6 +123,15 @@ void SetGlobalCommand(Script& s, std::istream& is) {
                 std::cout << "Read frame interval = " << d.FrameInterval << std::endl;
             }
             break;
+        case 'H': {
+            s.CheckScript(key, "HalfDensity");
+            bool half = false;
+            s.ReadBool(half, is);
+            agm().HalfDensity = half;
+            std::cout << "Setting HalfDensity=" << (half ? "on" : "off") << ", density files carry "
+                      << DensityConvention(agm()) << std::endl;
+            break;
+        }
         case 'I':
             s.CheckScript(key, "Interaction");
             is >> agm().Interaction;
@@ -107,7 +147,10 @@ void SetGlobalCommand(Script& s, std::istream& is) {
             std::cout << "Changed OverSat to " << agm().OverSat << std::endl;
             break;
         case 'S':
-            if (at(1) == 'l') {
+            if (at(1) == 'm') {
+                s.CheckScript(key, "Smoothing");
+                SetSmoothing(agm(), is);
+            } else if (at(1) == 'l') {
                 s.CheckScript(key, "Slope");
                 is >> agm().SlopeCorrection;
                 agm().SlopeStep = 0.2f * agm().SlopeCorrection;

@@ -23,7 +23,8 @@ AGM::AGM() : FORCNet_Info(new NetInfo), HNet_Info(new NetInfo) {
 
 AGM::~AGM() {
     for (float** p : {&HCor, &MCor, &HData, &MData, &HQ, &Mr, &MrH, &MrH2, &HNet_M, &PreisNet_HI,
-                      &PreisNet_HR, &PreisNet_Dens, &T_MData, &DriftM})
+                      &PreisNet_HR, &PreisNet_Dens, &T_MData, &DriftM, &CellDensExact,
+                      &CellDensSmooth, &CellDensError})
         Release(*p);
     Release(HNet_iFORC);
     Release(HNet_iPt);

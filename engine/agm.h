@@ -8,6 +8,7 @@
 
 #include "core/text_stream.h"
 #include "engine/netinfo.h"
+#include "engine/smoothing.h"
 
 // One model mode of the string model (a parameter the digit keys step).
 struct Mode {
@@ -104,6 +105,20 @@ public:
     Mode* Modes[11] = {};          // slots 1..10
     float Hc0 = 0;                 // coercivity offset of the hysteron synthesis (loop variable)
     float Hb0 = 0;                 // bias offset of the hysteron synthesis (loop variable)
+    // The smoothed density. While SF > 0 the plaquettes show it: PreisNet_Dens
+    // holds the smoothed value at each cell's centre (or value / standard
+    // error with ShowSignificance), and the exact density of every cell is
+    // kept in CellDensExact. Cell k is the plaquette of vertices 6k .. 6k+5.
+    SmoothingSettings Smoothing;   // SF 0 = the exact density is shown (the default)
+    bool HalfDensity = false;      // exports carry -1/2 d2M/dHdHR instead of -d2M/dHdHR
+    bool ShowSignificance = false; // with SF > 0 the density plot shows value / standard error
+    uint8_t SmoothStale = 0;       // the smoothed values must be computed anew (the SF changed)
+    uint8_t ShownStale = 0;        // the density shown must be made anew from the kept cells
+    uint32_t NSmoothCells = 0;     // cells the three arrays below hold; 0 while SF is 0
+    uint32_t SmoothCap = 0;        // room in the three arrays, in cells
+    float* CellDensExact = nullptr;   // exact density of each cell (moment / field^2)
+    float* CellDensSmooth = nullptr;  // smoothed density at each cell's centre; NaN: undefined
+    float* CellDensError = nullptr;   // standard error of CellDensSmooth; NaN: undefined
 
     // --- data model (engine/agm.cpp) ---
     static uint32_t MaxPoints;     // most points the point arrays may hold
@@ -127,6 +142,15 @@ public:
     // --- plaquettes of the density (engine/plaquettes.cpp) ---
     void CalcPlaquettes();
     float MStart(uint16_t f);
+    // --- the smoothed density (engine/smoothed_density.cpp) ---
+    // New settings: the next analysis pass computes only the smoothing when
+    // the cells are current, and going back to SF 0 recomputes the plaquettes.
+    void SetSmoothing(const SmoothingSettings& s);
+    // The smoothed values of the current cells (newCells: PreisNet_Dens still
+    // holds their exact density, to be kept), then the density shown.
+    void SmoothCells(bool newCells);
+    // PreisNet_Dens, the Dens variable's range and MaxDens from the kept cells.
+    void ShowDensity();
 
     // --- string model modes (engine/modes.cpp) ---
     void ApplyModes(int32_t context, float x, float& q);
@@ -137,7 +161,8 @@ public:
     // --- the analysis pass (engine/analyse.cpp) ---
     // Recomputes what is stale in a fixed order: the string model's curves,
     // the corrections, the field grid with the reversible moment (when AFlags
-    // asks for it), the plaquettes and the automatic saturation. No window is
+    // asks for it), the plaquettes, the smoothed density (SF > 0) and the
+    // automatic saturation. No window is
     // needed; the display's refresh runs it before its uploads.
     AnalysisPass Analyse();
 

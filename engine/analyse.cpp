@@ -49,7 +49,17 @@ AnalysisPass AGM::Analyse() {
         HNet_Info->DataStale = 0;
     }
 
-    if (PreisNet_Info && haveData && PreisNet_Info->DataStale) CalcPlaquettes();
+    bool newCells = false;
+    if (PreisNet_Info && haveData && PreisNet_Info->DataStale) {
+        CalcPlaquettes();
+        newCells = true;
+    }
+    // The smoothing after the plaquettes, at their cells' centres; a new SF
+    // alone computes only the smoothing.
+    if (PreisNet_Info && haveData && !Smoothing.Exact() && (newCells || SmoothStale))
+        SmoothCells(newCells);
+    else if (ShownStale && NSmoothCells > 0)
+        ShowDensity();
 
     if (an.SatStale) {
         if (PreisNet_Info && PreisNet_Dens && PreisNet_Info->NV > 0)

@@ -41,6 +41,7 @@ struct Analysis {
     bool ScaleStale = true;         // the data's ranges changed: a display rescales its axes
     bool CursorStale = true;        // the values at the cursor changed
     bool SatStale = false;          // the automatic colour saturation must be recomputed
+    bool DensScaleStale = false;    // the density shown changed its scale (smoothing): colours follow
     uint32_t iCursH = 0;            // cursor's HNet node
     uint16_t iCursFORC = 0;         // cursor's FORC
     uint32_t iCursPt = 0xFFFFFFFFu; // cursor's point; all bits set = none

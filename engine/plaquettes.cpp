@@ -21,7 +21,11 @@ float AGM::MStart(uint16_t f) {
     if (DropFirst == 0 || a + 2 >= iStart[f + 1]) return MCor[a];
     // The first point's moment is unreliable; extend the line through points 1 and 2.
     const float H0 = HCor[a], H1 = HCor[a + 1], M1 = MCor[a + 1], H2 = HCor[a + 2], M2 = MCor[a + 2];
-    return M1 + (M1 - M2) * (H0 - H1) / (H1 - H2);
+    // Points 1 and 2 at one field give no line (a division by zero): the
+    // measured first moment is then the better guess.
+    if (!(H1 != H2)) return MCor[a];
+    const float m = M1 + (M1 - M2) * (H0 - H1) / (H1 - H2);
+    return std::isfinite(m) ? m : MCor[a];
 }
 
 namespace {

@@ -38,12 +38,23 @@ std::string CheckWindowAgainstData(const PreparedPoints& p, const SmoothingSetti
     return "";
 }
 
+// Where the density is wanted: the points (H0[i], HR0[i]), or the centres of
+// plaquette cells, whose six vertices 6i .. 6i+5 are in HI and HR with H1 at
+// 6i, H2 at 6i+4, HRf at 6i and HRg at 6i+1.
+struct EvalPoints {
+    const float* H0 = nullptr;
+    const float* HR0 = nullptr;
+    const float* HI = nullptr;
+    const float* HR = nullptr;
+    float H(size_t i) const { return HI ? 0.5f * (HI[6 * i] + HI[6 * i + 4]) : H0[i]; }
+    float R(size_t i) const { return HI ? 0.5f * (HR[6 * i] + HR[6 * i + 1]) : HR0[i]; }
+};
+
 struct Job {
     const PreparedPoints* p;
     const ColumnGrid* grid;  // classic windows only
     const SmoothingSettings* s;
-    const float* H0;
-    const float* HR0;
+    EvalPoints at;
     float* value;
     float* error;
 };
@@ -62,14 +73,16 @@ size_t Run(const Job& j, size_t from, size_t to) {
         ColumnSweep sweep(*j.p, *j.grid, j.s->SF * h);
         WindowSums sums;
         for (size_t i = from; i < to; ++i) {
-            if (!std::isfinite(j.H0[i]) || !std::isfinite(j.HR0[i])) continue;
-            sweep.Sums(j.H0[i], j.HR0[i], sums);
+            const float H0 = j.at.H(i), HR0 = j.at.R(i);
+            if (!std::isfinite(H0) || !std::isfinite(HR0)) continue;
+            sweep.Sums(H0, HR0, sums);
             put(i, sums);
         }
     } else {
         for (size_t i = from; i < to; ++i) {
-            if (!std::isfinite(j.H0[i]) || !std::isfinite(j.HR0[i])) continue;
-            put(i, VariableWindowSums(*j.p, *j.s, j.H0[i], j.HR0[i]));
+            const float H0 = j.at.H(i), HR0 = j.at.R(i);
+            if (!std::isfinite(H0) || !std::isfinite(HR0)) continue;
+            put(i, VariableWindowSums(*j.p, *j.s, H0, HR0));
         }
     }
     return defined;
@@ -77,26 +90,23 @@ size_t Run(const Job& j, size_t from, size_t to) {
 
 // Chunk starts, moved on to the next change of strip where one is near, so
 // that few strips are built twice.
-std::vector<size_t> Chunks(const float* HR0, size_t n, unsigned parts) {
+std::vector<size_t> Chunks(const EvalPoints& where, size_t n, unsigned parts) {
     std::vector<size_t> at(parts + 1, n);
     at[0] = 0;
     const size_t reach = n / (4 * parts) + 1;
     for (unsigned t = 1; t < parts; ++t) {
         size_t b = std::max(at[t - 1], n * t / parts);
         const size_t stop = std::min(n, b + reach);
-        while (b > 0 && b < stop && HR0[b] == HR0[b - 1]) ++b;
+        while (b > 0 && b < stop && where.R(b) == where.R(b - 1)) ++b;
         at[t] = b;
     }
     return at;
 }
 
-}  // namespace
-
-SmoothingReport SmoothDensity(const ForcPoints& pts, const SmoothingSettings& s, const float* H0,
-                              const float* HR0, size_t n, float* value, float* error,
-                              unsigned threads) {
+SmoothingReport Smooth(const ForcPoints& pts, const SmoothingSettings& s, const EvalPoints& at,
+                       size_t n, float* value, float* error, unsigned threads) {
     SmoothingReport r;
-    if (n > 0 && (!H0 || !HR0 || !value)) {
+    if (n > 0 && (!(at.HI ? at.HR : at.HR0) || !(at.HI ? at.HI : at.H0) || !value)) {
         r.Error = "Smoothing: no evaluation points or no room for the values";
         return r;
     }
@@ -111,7 +121,7 @@ SmoothingReport SmoothDensity(const ForcPoints& pts, const SmoothingSettings& s,
 
     unsigned T = threads ? threads : std::thread::hardware_concurrency();
     T = std::max(1u, std::min<unsigned>(T, static_cast<unsigned>(n / PointsPerThread + 1)));
-    Job job{&p, nullptr, &s, H0, HR0, value, error};
+    Job job{&p, nullptr, &s, at, value, error};
     ColumnGrid grid;
     try {
         if (!s.Variable) {
@@ -125,12 +135,12 @@ SmoothingReport SmoothDensity(const ForcPoints& pts, const SmoothingSettings& s,
             T = std::max(1u, std::min<unsigned>(T, static_cast<unsigned>(budget / perThread)));
             job.grid = &grid;
         }
-        const std::vector<size_t> at = Chunks(HR0, n, T);
+        const std::vector<size_t> chunk = Chunks(at, n, T);
         std::vector<size_t> defined(T, 0);
         std::atomic<bool> failed{false};
         auto work = [&](unsigned t) {
             try {
-                defined[t] = Run(job, at[t], at[t + 1]);
+                defined[t] = Run(job, chunk[t], chunk[t + 1]);
             } catch (const std::bad_alloc&) {
                 failed = true;
             }
@@ -158,4 +168,24 @@ SmoothingReport SmoothDensity(const ForcPoints& pts, const SmoothingSettings& s,
         r.Defined = 0;
     }
     return r;
+}
+
+}  // namespace
+
+SmoothingReport SmoothDensity(const ForcPoints& pts, const SmoothingSettings& s, const float* H0,
+                              const float* HR0, size_t n, float* value, float* error,
+                              unsigned threads) {
+    EvalPoints at;
+    at.H0 = H0;
+    at.HR0 = HR0;
+    return Smooth(pts, s, at, n, value, error, threads);
+}
+
+SmoothingReport SmoothDensityAtCells(const ForcPoints& pts, const SmoothingSettings& s,
+                                     const float* HI, const float* HR, size_t nCells, float* value,
+                                     float* error, unsigned threads) {
+    EvalPoints at;
+    at.HI = HI;
+    at.HR = HR;
+    return Smooth(pts, s, at, nCells, value, error, threads);
 }

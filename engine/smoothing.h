@@ -86,3 +86,10 @@ struct SmoothingReport {
 SmoothingReport SmoothDensity(const ForcPoints& pts, const SmoothingSettings& s, const float* H0,
                               const float* HR0, size_t n, float* value, float* error,
                               unsigned threads = 0);
+
+// The same at the centres of n plaquette cells, read from the vertex arrays
+// as CalcPlaquettes fills them (cell i has the vertices 6i .. 6i+5: H1 at 6i,
+// H2 at 6i+4, HRf at 6i, HRg at 6i+1), so that no list of centres is kept.
+SmoothingReport SmoothDensityAtCells(const ForcPoints& pts, const SmoothingSettings& s,
+                                     const float* HI, const float* HR, size_t nCells, float* value,
+                                     float* error, unsigned threads = 0);

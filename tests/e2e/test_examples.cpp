@@ -65,7 +65,7 @@ const std::vector<ExampleCase>& Examples() {
          {{"hysterons_dens.csv",
            "H1 (Oe),H2 (Oe),HRf (Oe),HRg (Oe),Hc (Oe),Hb (Oe),Dens (emu/Oe^2)\n"
            "950,1000,950,900,25,950,0\n900,950,900,850,25,900,0\n"},
-          {"hysterons_dens.csv", "\n200,250,-300,-350,275,-50,0.00079999998\n"},
+          {"hysterons_dens.csv", "\n200,250,-300,-350,275,-50,8e-04\n"},
           {"hysterons.Long",
            "Following lines are HR, H, and M of FORC measurements\nH is in Oe, M is in emu\n41=NForc\n"
            "825=NData\n1000 1000 4\n950 950 4\n"}}},

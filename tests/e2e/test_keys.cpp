@@ -541,7 +541,7 @@ TEST_F(KeysTest, KeysOutsideTheTable) {
         {GLFW_KEY_LEFT_SUPER, "Wrong key pressed\n"},  {GLFW_KEY_RIGHT_SUPER, "Wrong key pressed\n"},
         {GLFW_KEY_MENU, "Wrong key pressed\n"},        {'0', "Wrong key pressed\n"},
         {GLFW_KEY_SPACE, "Wrong key pressed\n"},       {'=', "Wrong key pressed\n"},
-        {'G', "Wrong key pressed\n"},                  {GLFW_KEY_ENTER, "Wrong key pressed\n"},
+        {'J', "Wrong key pressed\n"},                  {GLFW_KEY_ENTER, "Wrong key pressed\n"},
         {GLFW_KEY_F1, "Wrong key pressed\n"},          {GLFW_KEY_KP_1, "Wrong key pressed\n"},
         {GLFW_KEY_UNKNOWN, "Wrong key pressed\n"},
     };

@@ -1,0 +1,145 @@
+// The smoothed density in the analysis: its settings, the smoothing of the
+// current plaquette cells, and the density the plaquettes show.
+//
+// While SF > 0 the plaquettes keep their geometry and show the smoothed
+// value at each cell's centre, so the density plot, its range, MaxDens and
+// the automatic saturation work on it exactly as on the exact density. The
+// exact density of every cell is kept beside it for the export.
+#include "engine/smoothed_density.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <iostream>
+#include <vector>
+
+#include "core/script.h"
+#include "engine/agm.h"
+#include "engine/analysis.h"
+#include "engine/arrays.h"
+
+uint32_t CellCount(const AGM& a) { return a.PreisNet_Info ? a.PreisNet_Info->NV / 6 : 0; }
+
+bool HasSmoothedCells(const AGM& a) {
+    return !a.Smoothing.Exact() && !a.SmoothStale && a.NSmoothCells > 0 &&
+           a.NSmoothCells == CellCount(a) && a.CellDensSmooth;
+}
+
+float ExactCellDensity(const AGM& a, uint32_t k) {
+    if (a.NSmoothCells > 0 && k < a.NSmoothCells) return a.CellDensExact[k];
+    return a.PreisNet_Dens[6 * k];
+}
+
+float DensityFactor(const AGM& a) { return a.HalfDensity ? 0.5f : 1.0f; }
+
+std::string DensityConvention(const AGM& a) { return a.HalfDensity ? "-1/2 d2M/dHdHR" : "-d2M/dHdHR"; }
+
+std::string ShownDensityName(const AGM& a) {
+    if (a.Smoothing.Exact()) return "exact density";
+    const std::string sf = "SF " + SmoothingScriptForm(a.Smoothing);
+    if (a.ShowSignificance) return "significance (smoothed value / standard error), " + sf;
+    return "smoothed density, " + sf;
+}
+
+float SmoothingFieldStep(const AGM& a) {
+    if (a.HNcr > 0 && std::isfinite(a.HNcr)) return a.HNcr;
+    std::vector<float> steps;
+    for (uint32_t f = 0; f + 1 < a.NForc; ++f) {
+        if (a.iStart[f] >= a.iStart[f + 1] || a.iStart[f + 1] >= a.iStart[f + 2]) continue;
+        const float d = a.HCor[a.iStart[f]] - a.HCor[a.iStart[f + 1]];
+        if (d > 0 && std::isfinite(d)) steps.push_back(d);
+    }
+    if (steps.empty()) return a.HNcr;
+    std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
+    return steps[steps.size() / 2];
+}
+
+void AGM::SetSmoothing(const SmoothingSettings& s) {
+    const bool showsSmoothed = NSmoothCells > 0;
+    Smoothing = s;
+    if (s.Exact()) {
+        // The plaquettes show the smoothed values: computing them anew gives
+        // back the exact density as it was, bit for bit.
+        if (showsSmoothed && PreisNet_Info) PreisNet_Info->DataStale = 1;
+        NSmoothCells = 0;
+        SmoothCap = 0;
+        Release(CellDensExact);
+        Release(CellDensSmooth);
+        Release(CellDensError);
+        SmoothStale = 0;
+        ShownStale = 0;
+    } else {
+        SmoothStale = 1;
+    }
+    TheAnalysis->DensScaleStale = true;
+    TheAnalysis->Stale = true;
+}
+
+void AGM::SmoothCells(bool newCells) {
+    const uint32_t n = CellCount(*this);
+    // PreisNet_Dens holds the exact density right after the plaquettes and
+    // while nothing was smoothed yet; otherwise it holds what was shown.
+    if (newCells || NSmoothCells == 0) {
+        if (n > SmoothCap) {
+            Renew(CellDensExact, n);
+            Renew(CellDensSmooth, n);
+            Renew(CellDensError, n);
+            SmoothCap = n;
+        }
+        for (uint32_t k = 0; k < n; ++k) CellDensExact[k] = PreisNet_Dens[6 * k];
+        NSmoothCells = n;
+    }
+    const ForcPoints pts{HCor, MCor, iStart, NForc, DropFirst, DropRight, SmoothingFieldStep(*this)};
+    const auto t0 = std::chrono::steady_clock::now();
+    const SmoothingReport r = SmoothDensityAtCells(pts, Smoothing, PreisNet_HI, PreisNet_HR, n,
+                                                   CellDensSmooth, CellDensError);
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    if (!r.Error.empty()) std::cout << r.Error << std::endl;
+    std::cout << "Smoothed density, SF " << SmoothingScriptForm(Smoothing) << ": " << r.Defined
+              << " of " << n << " cells defined" << std::endl;
+    if (TheScript->Verbose)
+        std::cout << "  field step " << pts.h << ", " << r.Threads << " threads, " << ms << " ms"
+                  << std::endl;
+    SmoothStale = 0;
+    ShowDensity();
+}
+
+void AGM::ShowDensity() {
+    Analysis& an = *TheAnalysis;
+    Vbl& VD = an.V(V_Dens);
+    const bool rectify = VD.Rectify != 0;
+    float lo = 1e30f, hi = -1e30f;
+    VD.StartSearch();
+    for (uint32_t k = 0; k < NSmoothCells; ++k) {
+        float v = CellDensSmooth[k];
+        if (ShowSignificance) {
+            // A fit without residual (an exact quadratic) gives no measure of
+            // its noise: its significance is left undefined.
+            const float e = CellDensError[k];
+            v = e > 0 ? v / e : SmoothUndefined;
+            if (!std::isfinite(v)) v = SmoothUndefined;
+        }
+        std::fill(PreisNet_Dens + 6 * k, PreisNet_Dens + 6 * k + 6, v);
+        if (!IsDefined(v)) continue;
+        const float r = rectify ? std::fabs(v) : v;
+        lo = std::min(lo, r);
+        hi = std::max(hi, r);
+    }
+    if (lo <= hi) {
+        VD.Widen(lo);
+        VD.Widen(hi);
+    }
+    const bool none = !VD.Limited && VD.Max < VD.Min;
+    MaxDens = none ? 0.0f : std::fmax(VD.Max, std::fabs(VD.Min));
+    if (MaxDens == 0) {
+        MaxDens = 1e-30f;
+        std::cout << "MaxDens=0! Set to " << 1e-30f << std::endl;
+    }
+    // A chosen saturated fraction follows the new map.
+    if (FractionSaturated > 0) an.SatStale = true;
+    if (PreisNet_Info) PreisNet_Info->BufStale = 1;
+    ShownStale = 0;
+    an.DensScaleStale = true;
+    an.Stale = true;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// What the exports and figures read of the density of each plaquette cell:
+// the exact value, the smoothed one and its standard error, in the
+// convention the user chose. The arrays themselves are AGM fields
+// (CellDensExact, CellDensSmooth, CellDensError); these helpers hide whether
+// the exact density of a cell is kept there or in PreisNet_Dens.
+#include <cstdint>
+#include <string>
+
+class AGM;
+
+// Cells of the current plaquettes (PreisNet_Info->NV / 6).
+uint32_t CellCount(const AGM& a);
+// True when the smoothed value and error of every cell are there (SF > 0
+// and the analysis pass has run since the last change).
+bool HasSmoothedCells(const AGM& a);
+// The exact density of cell k, in the program's convention.
+float ExactCellDensity(const AGM& a, uint32_t k);
+
+// 1, or 0.5 with HalfDensity: the factor from the program's density to the
+// one exports and figures carry.
+float DensityFactor(const AGM& a);
+// "-d2M/dHdHR", or "-1/2 d2M/dHdHR" with HalfDensity.
+std::string DensityConvention(const AGM& a);
+// What the density plot shows, for titles and the console:
+// "exact density", "smoothed density, SF 5", or
+// "significance (smoothed value / standard error), SF 5".
+std::string ShownDensityName(const AGM& a);
+
+// The field step h the smoothing windows count in: the file's (HNcr) when
+// it is a positive number, else the median step between reversal fields.
+float SmoothingFieldStep(const AGM& a);
