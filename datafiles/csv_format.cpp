@@ -10,7 +10,7 @@ CsvUnits CsvUnitsFor(int unitSystem) {
 }
 
 std::string DensityColumn(const CsvUnits& u) {
-    return "Dens=-d2M/dHdHR (" + u.Moment + "/" + u.Field + "^2)";
+    return std::string(u.Half ? "Dens=-1/2 d2M/dHdHR (" : "Dens=-d2M/dHdHR (") + u.Moment + "/" + u.Field + "^2)";
 }
 
 namespace {

@@ -18,21 +18,6 @@ namespace {
 // Rows are gathered into blocks of about this size before each write.
 constexpr std::size_t BlockBytes = 1 << 20;
 
-// The unit tables spell the SI moment unit with a Latin-1 superscript two;
-// the file is UTF-8, which other tools expect.
-std::string Utf8(const std::string& latin1) {
-    std::string out;
-    for (unsigned char c : latin1) {
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
-}
-
 // The header, then every row; flush(block) takes each full block and
 // returns false to stop.
 template <typename Flush>
@@ -79,9 +64,11 @@ uint32_t Rows(const AGM& a, Flush flush) {
 }  // namespace
 
 std::string DensityHeader(const AGM& a) {
-    const int us = a.UnitSystem == 1 ? 1 : 0;
-    const std::string h = " (" + Utf8(a.HUnits[us]) + ")";
-    const std::string unit = " (" + Utf8(a.MUnits[us]) + "/" + Utf8(a.HUnits[us]) + "^2)";
+    // Units in the one ASCII spelling of every table (Am2, not Am²), so that
+    // column names stay plain in numpy and pandas.
+    const CsvUnits u = CsvUnitsFor(a.UnitSystem == 1 ? 1 : 0);
+    const std::string h = " (" + u.Field + ")";
+    const std::string unit = " (" + u.Moment + "/" + u.Field + "^2)";
     std::string s = "H1" + h + ",H2" + h + ",HRf" + h + ",HRg" + h + ",Hc" + h + ",Hb" + h;
     const std::string convention = "=" + DensityConvention(a);
     if (a.Smoothing.Exact() && !a.HalfDensity) return s + ",Dens" + unit + "\n";

@@ -18,6 +18,7 @@
 #include "engine/agm.h"
 #include "engine/analysis.h"
 #include "engine/netinfo.h"
+#include "engine/smoothing.h"
 
 namespace {
 
@@ -90,6 +91,10 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job) {
         a.DriftOn = 1;
         a.DriftFactor = o.Drift;
     }
+    SmoothingSettings smoothing;
+    ParseSmoothing(o.Smoothing, smoothing);  // checked with the options
+    a.SetSmoothing(smoothing);
+    r.Smoothing = SmoothingScriptForm(smoothing);
     a.SlopeCorrection = o.Slope;
     a.Interaction = o.Interaction;
     a.DriftStale = 1;

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "driver/result_files.h"
+#include "engine/smoothing.h"
 
 namespace {
 
@@ -82,7 +83,9 @@ std::string ParseBatchOptions(const std::vector<std::string>& args, BatchOptions
             if (value.empty()) return "--out: give a folder";
             o.OutDir = value;
         } else if (name == "--smoothing") {
-            if (value.empty()) return "--smoothing: give a smoothing factor";
+            SmoothingSettings set;
+            const std::string bad = ParseSmoothing(value, set);
+            if (!bad.empty()) return "--smoothing: " + bad;
             o.Smoothing = value;
         } else if (name == "--drop-right") {
             if (!ReadInt(value, 0, 65535, o.DropRight)) return "--drop-right: give 0 to 65535 points, not '" + value + "'";

@@ -8,6 +8,7 @@
 #include "datafiles/profiles_writer.h"
 #include "engine/agm.h"
 #include "engine/density_cells.h"
+#include "engine/smoothed_density.h"
 #include "engine/tic_step.h"
 #include "figures/contours.h"
 #include "figures/figure_file.h"
@@ -17,9 +18,20 @@ namespace {
 
 constexpr uint16_t FigureTics = 5;  // tics wanted per axis, as the display's default TicNumber
 
+// The cells with the density the plots show (the smoothed one while a
+// smoothing factor is set, never the significance view), in the convention
+// of the exports.
 std::vector<DensityCell> CellsOf(const AGM& a) {
     if (!a.PreisNet_Info || !a.PreisNet_HI || !a.PreisNet_HR || !a.PreisNet_Dens) return {};
-    return CellsFromPlaquettes(a.PreisNet_HI, a.PreisNet_HR, a.PreisNet_Dens, a.PreisNet_Info->NV);
+    std::vector<DensityCell> cells =
+        CellsFromPlaquettes(a.PreisNet_HI, a.PreisNet_HR, a.PreisNet_Dens, a.PreisNet_Info->NV);
+    const bool smoothed = HasSmoothedCells(a);
+    const float factor = DensityFactor(a);
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        if (smoothed) cells[k].Dens = a.CellDensSmooth[k];
+        cells[k].Dens *= factor;
+    }
+    return cells;
 }
 
 // The grid step: the measurement's field step, else the cells' own.
@@ -28,7 +40,11 @@ double StepOf(const AGM& a, const std::vector<DensityCell>& cells) {
     return FieldStepOfCells(cells);
 }
 
-CsvUnits UnitsOf(const AGM& a) { return CsvUnitsFor(a.UnitSystem == 1 ? 1 : 0); }
+CsvUnits UnitsOf(const AGM& a) {
+    CsvUnits u = CsvUnitsFor(a.UnitSystem == 1 ? 1 : 0);
+    u.Half = a.HalfDensity;
+    return u;
+}
 
 // An axis over [lo, hi] with the display's tics.
 FigureAxis Axis(const std::string& label, double lo, double hi, double scale) {
@@ -82,7 +98,7 @@ std::string ReadFigureFormats(const std::string& list, FigureChoice& c) {
 
 std::string WriteFigureFiles(const AGM& a, const DensityViews* views, const std::string& title,
                              const std::string& stem, const FigureChoice& choice) {
-    const FigureUnits u = FigureUnitsFor(a.UnitSystem == 1 ? 1 : 0);
+    const FigureUnits u = FigureUnitsFor(a.UnitSystem == 1 ? 1 : 0, a.HalfDensity);
     std::vector<FigureFormat> formats;
     if (choice.Png) formats.push_back(FigureFormat::Png);
     if (choice.Pdf) formats.push_back(FigureFormat::Pdf);

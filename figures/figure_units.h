@@ -12,4 +12,5 @@ struct FigureUnits {
 };
 
 // unitSystem as the AGM's UnitSystem: 0 cgs, 1 SI.
-FigureUnits FigureUnitsFor(int unitSystem);
+// half: the literature's density, -1/2 d2M/dHdHR (SetGlobal HalfDensity).
+FigureUnits FigureUnitsFor(int unitSystem, bool half = false);

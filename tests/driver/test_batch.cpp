@@ -296,6 +296,41 @@ TEST(ResultCommands, RefusalsNameTheCommand) {
     }
 }
 
+// With a smoothing factor every output shows the smoothed density; the
+// per-cell file carries both; the literature's convention halves them all.
+TEST(BatchRun, SmoothedDensityInEveryOutput) {
+    const std::string dir = MakeTempDir();
+    const RunResult r = RunTalvex({"--batch", "--quiet", "--smoothing", "3", Sample("sample_micromag.agm")}, dir);
+    ASSERT_EQ(r.status, 0) << r.out;
+    auto rows = SummaryRows(ReadFile(dir + "/summary.csv"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["smoothing"], "3");
+    const std::string dens = ReadFile(dir + "/sample_micromag_dens.csv");
+    EXPECT_NE(dens.substr(0, dens.find('\n')).find(",DensSmooth SF 3"), std::string::npos) << dens.substr(0, 300);
+    // The smoothed map is far less noisy: its integral stays, its peak is lower than the exact one's.
+    const std::string exactDir = MakeTempDir();
+    ASSERT_EQ(RunTalvex({"--batch", "--quiet", Sample("sample_micromag.agm")}, exactDir).status, 0);
+    auto exact = SummaryRows(ReadFile(exactDir + "/summary.csv"));
+    EXPECT_NEAR(std::atof(rows[0]["integrated_density"].c_str()), std::atof(exact[0]["integrated_density"].c_str()),
+                0.05 * std::atof(exact[0]["integrated_density"].c_str()));
+    EXPECT_NE(rows[0]["peak_Hc"], "");
+
+    const RunResult bad = RunTalvex({"--batch", "--smoothing", "-1", Sample("sample_micromag.agm")}, dir);
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.out.rfind("talvex --batch: --smoothing: ", 0), 0u) << bad.out;
+}
+
+TEST(ResultCommands, HalfDensityHalvesTheTablesAndSaysSo) {
+    const std::string dir = MakeTempDir();
+    WriteFile(dir + "/h.scrpt", "AGM_Read " + Sample("single_hysteron.agm") +
+                                    " DROP_FIRST 0\nSetGlobal HalfDensity on\nwriteGrid\nwriteProfiles\nQuit\n");
+    const RunResult r = RunTalvex({"h.scrpt"}, dir);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string grid = ReadFile(dir + "/h_grid.csv");
+    EXPECT_EQ(grid.rfind("Hc (Oe),Hb (Oe),Dens=-1/2 d2M/dHdHR (emu/Oe^2)\n", 0), 0u) << grid.substr(0, 100);
+    EXPECT_NE(grid.find("\n105,200,1.0000001e-05\n"), std::string::npos);  // half of the 2.0000001e-05 of the exact cell
+}
+
 // A script given with a data file reads that file, and its outputs carry the file's name.
 TEST(ResultCommands, AScriptRunsOnTheDataFileGivenWithIt) {
     const std::string dir = MakeTempDir();

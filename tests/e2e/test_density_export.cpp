@@ -165,7 +165,7 @@ TEST(DensityRows, UnitsAndDigits) {
     EXPECT_EQ(WriteDensityRows(a, out), 1u);
     const std::vector<std::string> lines = SplitLines(out.str());
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "H1 (T),H2 (T),HRf (T),HRg (T),Hc (T),Hb (T),Dens (Am\xC2\xB2/T^2)");
+    EXPECT_EQ(lines[0], "H1 (T),H2 (T),HRf (T),HRg (T),Hc (T),Hb (T),Dens (Am2/T^2)");
     std::vector<float> v;
     std::istringstream row(lines[1]);
     for (std::string cell; std::getline(row, cell, ',');) v.push_back(std::strtof(cell.c_str(), nullptr));
