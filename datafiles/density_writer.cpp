@@ -5,6 +5,9 @@
 
 #include <iostream>
 #include <string>
+#include <thread>
+#include <vector>
+#include <algorithm>
 
 #include "core/script.h"
 #include "datafiles/atomic_file.h"
@@ -15,49 +18,66 @@
 
 namespace {
 
-// Rows are gathered into blocks of about this size before each write.
-constexpr std::size_t BlockBytes = 1 << 20;
+// The rows of cells [from, to) appended to out.
+void FormatRows(const AGM& a, uint32_t from, uint32_t to, std::string& out) {
+    const bool smoothColumns = !a.Smoothing.Exact();
+    const bool smoothed = smoothColumns && HasSmoothedCells(a);
+    const float factor = DensityFactor(a);  // 1 or 1/2: exact in binary
+    // Vertex 6k is (H1, HRf), 6k+1 (H1, HRg), 6k+4 (H2, HRf).
+    for (uint32_t k = from; k < to; ++k) {
+        const float H1 = a.PreisNet_HI[6 * k], H2 = a.PreisNet_HI[6 * k + 4];
+        const float HRf = a.PreisNet_HR[6 * k], HRg = a.PreisNet_HR[6 * k + 1];
+        const double H = (double(H1) + H2) / 2, HR = (double(HRf) + HRg) / 2;
+        for (float v : {H1, H2, HRf, HRg, static_cast<float>((H - HR) / 2)}) {
+            AppendNumber(out, v);
+            out += ',';
+        }
+        AppendNumber(out, static_cast<float>((H + HR) / 2));
+        out += ',';
+        AppendNumber(out, ExactCellDensity(a, k) * factor);
+        if (smoothColumns) {
+            out += ',';
+            if (smoothed) AppendNumber(out, a.CellDensSmooth[k] * factor);
+            out += ',';
+            if (smoothed) AppendNumber(out, a.CellDensError[k] * factor);
+        }
+        out += '\n';
+    }
+}
 
-// The header, then every row; flush(block) takes each full block and
-// returns false to stop.
+// Cells per block; a block of rows is about a megabyte of text.
+constexpr uint32_t BlockCells = 16384;
+
+// The header, then every row; flush(block) takes each block in order and
+// returns false to stop. Blocks are formatted on every core, a round of
+// them at a time, and handed on in order: the text is the same whatever the
+// number of threads.
 template <typename Flush>
 uint32_t Rows(const AGM& a, Flush flush) {
-    std::string block = DensityHeader(a);
     const NetInfo* info = a.PreisNet_Info;
+    const uint32_t cells = info && a.PreisNet_HI && a.PreisNet_HR && a.PreisNet_Dens ? info->NV / 6 : 0;
+    if (!flush(DensityHeader(a))) return 0;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<std::string> blocks(cores);
     uint32_t rows = 0;
-    if (info && a.PreisNet_HI && a.PreisNet_HR && a.PreisNet_Dens) {
-        const bool smoothColumns = !a.Smoothing.Exact();
-        const bool smoothed = smoothColumns && HasSmoothedCells(a);
-        const float factor = DensityFactor(a);  // 1 or 1/2: exact in binary
-        block.reserve(BlockBytes + 256);
-        // Vertex 6k is (H1, HRf), 6k+1 (H1, HRg), 6k+4 (H2, HRf).
-        const uint32_t cells = info->NV / 6;
-        for (uint32_t k = 0; k < cells; ++k) {
-            const float H1 = a.PreisNet_HI[6 * k], H2 = a.PreisNet_HI[6 * k + 4];
-            const float HRf = a.PreisNet_HR[6 * k], HRg = a.PreisNet_HR[6 * k + 1];
-            const double H = (double(H1) + H2) / 2, HR = (double(HRf) + HRg) / 2;
-            for (float v : {H1, H2, HRf, HRg, static_cast<float>((H - HR) / 2)}) {
-                AppendNumber(block, v);
-                block += ',';
-            }
-            AppendNumber(block, static_cast<float>((H + HR) / 2));
-            block += ',';
-            AppendNumber(block, ExactCellDensity(a, k) * factor);
-            if (smoothColumns) {
-                block += ',';
-                if (smoothed) AppendNumber(block, a.CellDensSmooth[k] * factor);
-                block += ',';
-                if (smoothed) AppendNumber(block, a.CellDensError[k] * factor);
-            }
-            block += '\n';
-            ++rows;
-            if (block.size() >= BlockBytes) {
-                if (!flush(block)) return rows;
-                block.clear();
-            }
+    while (rows < cells) {
+        const uint32_t round = static_cast<uint32_t>(std::min<uint64_t>(
+            blocks.size(), (static_cast<uint64_t>(cells - rows) + BlockCells - 1) / BlockCells));
+        auto format = [&](uint32_t b) {
+            const uint32_t from = rows + b * BlockCells, to = std::min(cells, from + BlockCells);
+            blocks[b].clear();
+            FormatRows(a, from, to, blocks[b]);
+        };
+        std::vector<std::thread> threads;
+        for (uint32_t b = 1; b < round; ++b) threads.emplace_back(format, b);
+        format(0);
+        for (std::thread& t : threads) t.join();
+        for (uint32_t b = 0; b < round; ++b) {
+            const uint32_t to = std::min(cells, rows + BlockCells);
+            if (!flush(blocks[b])) return rows;
+            rows = to;
         }
     }
-    flush(block);
     return rows;
 }
 

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <iostream>
+#include <thread>
 
 #include "core/script.h"
 #include "datafiles/density_writer.h"
@@ -121,16 +122,23 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job) {
         errors += (errors.empty() ? "" : "; ") + e;
     };
     DensityViews views;
-    bool haveViews = false;
+    // The outputs are independent of each other and nothing changes the
+    // analysis any more: the per-cell file and the curves are written on
+    // threads of their own beside the grid, the profiles and the diagram.
+    const FigureChoice choice = ChoiceOf(o);
+    bool densityWritten = true;
+    std::string curveErrors;
+    std::thread density;
+    if (forc) density = std::thread([&] { densityWritten = WriteDensityFile(a); });
+    std::thread curves([&] { curveErrors = WriteCurvesFigureFiles(a, job.ID, job.ID, choice); });
     if (forc) {
-        if (!WriteDensityFile(a)) note("Couldn't write " + job.ID + "_dens.csv");
         const std::string e = MakeDensityViews(a, views);
-        haveViews = e.empty();
-        if (!haveViews) {
+        if (!e.empty()) {
             note("No density grid for " + job.File + ": " + e);
         } else {
             note(WriteGridFile(a, views, job.ID + "_grid.csv"));
             note(WriteProfilesFile(a, views, job.ID + "_profiles.csv"));
+            note(WriteForcFigureFiles(a, views, job.ID, job.ID, choice));
             const DensityProfiles& p = views.Profiles;
             r.PeakHc = p.PeakHc;
             r.PeakHb = p.PeakHb;
@@ -142,7 +150,10 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job) {
     } else {
         std::cout << "A hysteresis loop has no FORC density: only its curves are drawn" << std::endl;
     }
-    note(WriteFigureFiles(a, haveViews ? &views : nullptr, job.ID, job.ID, ChoiceOf(o)));
+    curves.join();
+    note(curveErrors);
+    if (density.joinable()) density.join();
+    if (!densityWritten) note("Couldn't write " + job.ID + "_dens.csv");
     r.Ok = errors.empty();
     r.Error = errors;
     return r;

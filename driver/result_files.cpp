@@ -96,69 +96,86 @@ std::string ReadFigureFormats(const std::string& list, FigureChoice& c) {
     }
 }
 
-std::string WriteFigureFiles(const AGM& a, const DensityViews* views, const std::string& title,
-                             const std::string& stem, const FigureChoice& choice) {
-    const FigureUnits u = FigureUnitsFor(a.UnitSystem == 1 ? 1 : 0, a.HalfDensity);
+namespace {
+
+std::vector<FigureFormat> FormatsOf(const FigureChoice& choice) {
     std::vector<FigureFormat> formats;
     if (choice.Png) formats.push_back(FigureFormat::Png);
     if (choice.Pdf) formats.push_back(FigureFormat::Pdf);
     if (choice.Svg) formats.push_back(FigureFormat::Svg);
-    std::string errors;
+    return formats;
+}
 
+}  // namespace
+
+std::string WriteCurvesFigureFiles(const AGM& a, const std::string& title, const std::string& stem,
+                                   const FigureChoice& choice) {
+    const FigureUnits u = FigureUnitsFor(a.UnitSystem == 1 ? 1 : 0, a.HalfDensity);
+    std::string errors;
     // The measured curves, corrected as the analysis uses them.
     const float* H = a.HCor ? a.HCor : a.HData;
     const float* M = a.MCor ? a.MCor : a.MData;
-    if (H && M && a.NForc > 0 && a.iStart) {
-        CurvesFigure cf;
-        cf.Title = title;
-        const uint32_t n = a.iStart[a.NForc];
-        cf.Field.assign(H, H + n);
-        cf.Moment.assign(M, M + n);
-        cf.Starts.assign(a.iStart, a.iStart + a.NForc + 1);
-        float hLo = INFINITY, hHi = -INFINITY, mLo = INFINITY, mHi = -INFINITY;
-        for (uint32_t i = 0; i < n; ++i) {
-            if (std::isfinite(H[i])) hLo = std::min(hLo, H[i]), hHi = std::max(hHi, H[i]);
-            if (std::isfinite(M[i])) mLo = std::min(mLo, M[i]), mHi = std::max(mHi, M[i]);
-        }
-        cf.H = Axis(u.H, hLo, hHi, u.FieldScale);
-        cf.M = Axis(u.M, mLo, mHi, 1);
-        for (FigureFormat f : formats)
-            errors = Join(errors, WriteCurvesFigure(stem + "_curves" + FigureExtension(f), cf, choice.Size, f));
+    if (!H || !M || a.NForc == 0 || !a.iStart) return "";
+    CurvesFigure cf;
+    cf.Title = title;
+    const uint32_t n = a.iStart[a.NForc];
+    cf.Field.assign(H, H + n);
+    cf.Moment.assign(M, M + n);
+    cf.Starts.assign(a.iStart, a.iStart + a.NForc + 1);
+    float hLo = INFINITY, hHi = -INFINITY, mLo = INFINITY, mHi = -INFINITY;
+    for (uint32_t i = 0; i < n; ++i) {
+        if (std::isfinite(H[i])) hLo = std::min(hLo, H[i]), hHi = std::max(hHi, H[i]);
+        if (std::isfinite(M[i])) mLo = std::min(mLo, M[i]), mHi = std::max(mHi, M[i]);
     }
+    cf.H = Axis(u.H, hLo, hHi, u.FieldScale);
+    cf.M = Axis(u.M, mLo, mHi, 1);
+    for (FigureFormat f : FormatsOf(choice))
+        errors = Join(errors, WriteCurvesFigure(stem + "_curves" + FigureExtension(f), cf, choice.Size, f));
+    return errors;
+}
 
-    if (views) {
-        const std::vector<DensityCell> cells = CellsOf(a);
-        ForcFigure ff;
-        ff.Title = title;
-        float cLo = INFINITY, cHi = -INFINITY, bLo = INFINITY, bHi = -INFINITY, dMax = 0;
-        for (const DensityCell& c : cells) {
-            if (!CoversArea(c)) continue;
-            FigureCell fc;
-            // Corners (H1, HRf), (H1, HRg), (H2, HRg), (H2, HRf) in the rotated plane.
-            const float h[4] = {c.H1, c.H1, c.H2, c.H2}, hr[4] = {c.HRf, c.HRg, c.HRg, c.HRf};
-            for (int k = 0; k < 4; ++k) {
-                fc.Hc[k] = (h[k] - hr[k]) / 2;
-                fc.Hb[k] = (h[k] + hr[k]) / 2;
-                cLo = std::min(cLo, fc.Hc[k]), cHi = std::max(cHi, fc.Hc[k]);
-                bLo = std::min(bLo, fc.Hb[k]), bHi = std::max(bHi, fc.Hb[k]);
-            }
-            fc.Value = c.Dens;
-            if (std::isfinite(c.Dens)) dMax = std::max(dMax, std::fabs(c.Dens));
-            ff.Cells.push_back(fc);
+std::string WriteForcFigureFiles(const AGM& a, const DensityViews& views, const std::string& title,
+                                 const std::string& stem, const FigureChoice& choice) {
+    const FigureUnits u = FigureUnitsFor(a.UnitSystem == 1 ? 1 : 0, a.HalfDensity);
+    std::string errors;
+    const std::vector<DensityCell> cells = CellsOf(a);
+    ForcFigure ff;
+    ff.Title = title;
+    ff.Cells.reserve(cells.size());
+    float cLo = INFINITY, cHi = -INFINITY, bLo = INFINITY, bHi = -INFINITY, dMax = 0;
+    for (const DensityCell& c : cells) {
+        if (!CoversArea(c)) continue;
+        FigureCell fc;
+        // Corners (H1, HRf), (H1, HRg), (H2, HRg), (H2, HRf) in the rotated plane.
+        const float h[4] = {c.H1, c.H1, c.H2, c.H2}, hr[4] = {c.HRf, c.HRg, c.HRg, c.HRf};
+        for (int k = 0; k < 4; ++k) {
+            fc.Hc[k] = (h[k] - hr[k]) / 2;
+            fc.Hb[k] = (h[k] + hr[k]) / 2;
+            cLo = std::min(cLo, fc.Hc[k]), cHi = std::max(cHi, fc.Hc[k]);
+            bLo = std::min(bLo, fc.Hb[k]), bHi = std::max(bHi, fc.Hb[k]);
         }
-        if (!ff.Cells.empty()) {
-            ff.Hc = Axis(u.Hc, std::min(0.0f, cLo), cHi, u.FieldScale);
-            ff.Hb = Axis(u.Hb, bLo, bHi, u.FieldScale);
-            // The colours saturate as in the live display: at the largest
-            // density over the over-saturation factor.
-            const double over = a.OverSat > 0 && std::isfinite(a.OverSat) ? a.OverSat : 1;
-            ff.Saturation = dMax > 0 ? dMax / over : 0;
-            ff.Bar = Axis(u.Density, -ff.Saturation, ff.Saturation, 1);
-            if (choice.Contours && ff.Saturation > 0)
-                ff.Contours = ContourSegments(views->Grid, ContourLevels(ff.Saturation, 5));
-            for (FigureFormat f : formats)
-                errors = Join(errors, WriteForcFigure(stem + "_forc" + FigureExtension(f), ff, choice.Size, f));
-        }
+        fc.Value = c.Dens;
+        if (std::isfinite(c.Dens)) dMax = std::max(dMax, std::fabs(c.Dens));
+        ff.Cells.push_back(fc);
     }
+    if (ff.Cells.empty()) return "";
+    ff.Hc = Axis(u.Hc, std::min(0.0f, cLo), cHi, u.FieldScale);
+    ff.Hb = Axis(u.Hb, bLo, bHi, u.FieldScale);
+    // The colours saturate as in the live display: at the largest density
+    // over the over-saturation factor.
+    const double over = a.OverSat > 0 && std::isfinite(a.OverSat) ? a.OverSat : 1;
+    ff.Saturation = dMax > 0 ? dMax / over : 0;
+    ff.Bar = Axis(u.Density, -ff.Saturation, ff.Saturation, 1);
+    if (choice.Contours && ff.Saturation > 0)
+        ff.Contours = ContourSegments(views.Grid, ContourLevels(ff.Saturation, 5));
+    for (FigureFormat f : FormatsOf(choice))
+        errors = Join(errors, WriteForcFigure(stem + "_forc" + FigureExtension(f), ff, choice.Size, f));
+    return errors;
+}
+
+std::string WriteFigureFiles(const AGM& a, const DensityViews* views, const std::string& title,
+                             const std::string& stem, const FigureChoice& choice) {
+    std::string errors = WriteCurvesFigureFiles(a, title, stem, choice);
+    if (views) errors = Join(errors, WriteForcFigureFiles(a, *views, title, stem, choice));
     return errors;
 }

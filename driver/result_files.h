@@ -30,7 +30,12 @@ std::string MakeDensityViews(const AGM& a, DensityViews& views);
 // texts; what could be written is written.
 std::string WriteGridFile(const AGM& a, const DensityViews& views, const std::string& path);
 std::string WriteProfilesFile(const AGM& a, const DensityViews& views, const std::string& path);
-// stem + "_forc" and stem + "_curves", with the extension of each format.
+// stem + "_curves" and stem + "_forc", with the extension of each format;
+// the FORC diagram only with views (a hysteresis loop has none).
+std::string WriteCurvesFigureFiles(const AGM& a, const std::string& title, const std::string& stem,
+                                   const FigureChoice& choice);
+std::string WriteForcFigureFiles(const AGM& a, const DensityViews& views, const std::string& title,
+                                 const std::string& stem, const FigureChoice& choice);
 std::string WriteFigureFiles(const AGM& a, const DensityViews* views, const std::string& title,
                              const std::string& stem, const FigureChoice& choice);
 
