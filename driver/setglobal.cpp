@@ -40,16 +40,24 @@ static void SetColor(Script& s, std::istream& is) {
 }
 
 // The words after "SetGlobal Smoothing": the factor, and when the same line
-// goes on with "Vary", that word and its four numbers. The rest of the line
-// is left to the end of the command.
+// goes on with "Vary", that word and its four numbers. Nothing is read past
+// the line's end, so a short Vary line cannot take the next command's words;
+// the rest of the line is left to the end of the command.
 static std::string SmoothingWords(std::istream& is) {
+    auto skipBlanks = [&] {
+        while (is.peek() == ' ' || is.peek() == '\t' || is.peek() == '\r') is.get();
+    };
+    skipBlanks();
     std::string text;
-    is >> text;
-    while (is.peek() == ' ' || is.peek() == '\t') is.get();
+    if (is.peek() != '\n') is >> text;
+    skipBlanks();
     if (is.peek() != 'V') return text;
     for (int i = 0; i < 5; ++i) {
+        skipBlanks();
+        const int c = is.peek();
+        if (c == '\n' || c == std::char_traits<char>::eof()) break;
         std::string w;
-        if (!(is >> w)) break;
+        is >> w;
         text += " " + w;
     }
     return text;

@@ -3,6 +3,7 @@
 // vertices asked for; OverSat is 2 to the number of bins that took.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -58,6 +59,32 @@ TEST(AutoSaturation, TargetBeyondSixteenBitsDoesNotWrap) {
     // The bins count plaquettes, so no number of bins reaches the target.
     const std::vector<float> dens = Plaquettes({{0.9f, 12000}, {0.001f, 8000}});
     EXPECT_EQ(AutoSaturation(dens.data(), static_cast<uint32_t>(dens.size()), 1.0f, 0.6f), 1024);
+}
+
+// Cells of the smoothed density whose window held too little are NaN: they
+// are not drawn, so they count neither in the bins nor in the target.
+TEST(AutoSaturation, UndefinedCellsAreLeftOut) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::vector<std::pair<float, int>> groups;
+        float fraction;
+        float overSat;
+    };
+    const Case cases[] = {
+        // 10 cells of 1000 defined: the target is 0.1 of their 60 vertices,
+        // 6, which the densest two bins reach (of all 6000 vertices it would
+        // be 600, and the NaN cells would fill the densest bin).
+        {"most cells undefined", {{0.9f, 4}, {0.3f, 6}, {nan, 990}}, 0.1f, 4},
+        // The target is 1 of 36 vertices: the NaN cells would have met it in bin 0.
+        {"undefined cells do not land in the densest bin", {{nan, 994}, {0.3f, 6}}, 1.0f / 36, 4},
+        {"every cell undefined", {{nan, 100}}, 0.5f, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<float> dens = Plaquettes(c.groups);
+        EXPECT_EQ(AutoSaturation(dens.data(), static_cast<uint32_t>(dens.size()), 1.0f, c.fraction), c.overSat);
+    }
 }
 
 }  // namespace

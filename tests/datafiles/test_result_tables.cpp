@@ -11,10 +11,13 @@
 
 #include "datafiles/atomic_file.h"
 #include "datafiles/csv_format.h"
+#include "datafiles/density_writer.h"
 #include "datafiles/grid_writer.h"
+#include "engine/agm.h"
 #include "datafiles/profiles_writer.h"
 #include "support/failing_writes.h"
 #include "support/scratch_dir.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -143,6 +146,19 @@ TEST(ResultTables, FailedWritesKeepThePreviousFile) {
     DensityProfiles prof;
     prof.Hc.assign(3000, 1.2345678);
     prof.Coercivity.assign(3000, 0.123456789);
+    // 1000 plaquettes of the density file.
+    FreshAGM();
+    AGM& a = *TheAGM;
+    a.PreisNet_Info = new NetInfo;
+    a.PreisNet_Info->NV = 6000;
+    a.PreisNet_HI = new float[6000];
+    a.PreisNet_HR = new float[6000];
+    a.PreisNet_Dens = new float[6000];
+    for (int v = 0; v < 6000; ++v) {
+        a.PreisNet_HI[v] = 1.2345678f * v;
+        a.PreisNet_HR[v] = -1.2345678f * v;
+        a.PreisNet_Dens[v] = 1.2345678e-7f;
+    }
     struct W {
         const char* name;
         Writer write;
@@ -151,6 +167,11 @@ TEST(ResultTables, FailedWritesKeepThePreviousFile) {
         {"grid", [&](const std::string& p) { return WriteGridCsv(p, big, CsvUnitsFor(0)); }},
         {"profiles", [&](const std::string& p) { return WriteProfilesCsv(p, prof, CsvUnitsFor(0)); }},
         {"text", [](const std::string& p) { return WriteFileAtomically(p, std::string(50000, 'x')); }},
+        {"density",
+         [&](const std::string& p) {
+             uint32_t rows = 0;
+             return WriteDensityCsv(a, p, rows);
+         }},
     };
     for (const W& w : writers) {
         SCOPED_TRACE(w.name);

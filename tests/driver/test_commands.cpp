@@ -117,4 +117,46 @@ INSTANTIATE_TEST_SUITE_P(
         CmdCase{"BadNumber", "SetGlobal XtraPts many\n", 1, {"!Error: Read error after "}}),
     Name);
 
+// The smoothed density's settings: 'S' with 'm' second, and 'H'.
+INSTANTIATE_TEST_SUITE_P(
+    Smoothing, Commands,
+    ::testing::Values(
+        CmdCase{"Factor", "SetGlobal Smoothing 5\nQuit\n", 0, {"S;Smoothing factor now 5\n", "Q;!;"}},
+        CmdCase{"Variable", "SetGlobal Smoothing 8 Vary 2 2 0.1 0.1 ! the far value 8\nQuit\n", 0,
+                {"S;Smoothing factor now 8 Vary 2 2 0.1 0.1\n", "Q;!;"}},
+        CmdCase{"BackToExact", "SetGlobal Smoothing 5\nSetGlobal Smoothing 0\nQuit\n", 0,
+                {"Smoothing factor now 5\n", "S;Smoothing factor now 0\n", "Q;!;"}},
+        CmdCase{"FactorOneIsMostlyUndefined", "SetGlobal Smoothing 1\nQuit\n", 0,
+                {"Smoothing factor now 1\n", "fewer than the 10 a fit needs: the smoothed map is mostly undefined\n",
+                 "Q;!;"}},
+        CmdCase{"Negative", "SetGlobal Smoothing -1\n", 1,
+                {"!Error: SetGlobal Smoothing: \"-1\" is not a smoothing factor (a whole number 0 to 20) "
+                 "(read \"-1\"), press key"}},
+        CmdCase{"NotANumber", "SetGlobal Smoothing NaN\n", 1,
+                {"!Error: SetGlobal Smoothing: \"NaN\" is not a smoothing factor"}},
+        CmdCase{"AboveTwenty", "SetGlobal Smoothing 21\n", 1,
+                {"!Error: SetGlobal Smoothing: \"21\" is not a smoothing factor"}},
+        CmdCase{"Fraction", "SetGlobal Smoothing 2.5\n", 1,
+                {"!Error: SetGlobal Smoothing: \"2.5\" is not a smoothing factor"}},
+        CmdCase{"Missing", "SetGlobal Smoothing\nQuit\n", 1,
+                {"!Error: SetGlobal Smoothing: no smoothing factor given (read \"\")"}},
+        // A short Vary line does not take the words of the next line.
+        CmdCase{"VaryTooShort", "SetGlobal Smoothing 8 Vary 2 2\nQuit\n", 1,
+                {"!Error: SetGlobal Smoothing: 8 Vary needs four numbers Sc0 Sb0 Lc Lb, read 2 "
+                 "(read \"8 Vary 2 2\")"}},
+        CmdCase{"VaryOutOfRange", "SetGlobal Smoothing 4 Vary 6 2 0.1 0.1\n", 1,
+                {"!Error: SetGlobal Smoothing: Sc0 6 is not within 1 and the far value 4"}},
+        CmdCase{"Misspelt", "SetGlobal Smoothness 5\n", 1,
+                {"!Error: CheckScript: begins Smoothness, should be Smoothing"}},
+        CmdCase{"HalfDensityOn", "SetGlobal HalfDensity on\nQuit\n", 0,
+                {"S;Setting HalfDensity=on, density files carry -1/2 d2M/dHdHR\n", "Q;!;"}},
+        CmdCase{"HalfDensityOff", "SetGlobal HalfDensity off\nQuit\n", 0,
+                {"S;Setting HalfDensity=off, density files carry -d2M/dHdHR\n", "Q;!;"}},
+        CmdCase{"HalfMisspelt", "SetGlobal Half on\n", 1, {"!Error: CheckScript: begins Half, should be HalfDensity"}},
+        // Without a display the density file is that of the smoothed analysis.
+        CmdCase{"SmoothedDensityWithoutDisplay", kModel + "SetGlobal Smoothing 2\nwriteDensity\nQuit\n", 0,
+                {"Smoothing factor now 2\n", "w;", "Starting CalcPlaquettes", "Smoothed density, SF 2: ",
+                 " plaquettes to test_dens.csv\n", "Q;!;"}}),
+    Name);
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "display/model.h"
 #include "driver/keys.h"
 #include "engine/agm.h"
+#include "engine/smoothing.h"
 #include "engine/string_model.h"
 #include "support/test_support.h"
 
@@ -379,6 +380,72 @@ INSTANTIATE_TEST_SUITE_P(
                 }},
         KeyCase{"ZZoomsOut", 'Z', 0, Nothing, "Zoom by factor 0.5\n",
                 [] { EXPECT_FLOAT_EQ(Disp->ZoomFactor, 0.5f); }}),
+    CaseName);
+
+// ------------------------------------------------------- the smoothed density
+
+void SetSmoothing(const char* text) {
+    SmoothingSettings s;
+    ASSERT_EQ(ParseSmoothing(text, s), "");
+    CaptureOut([&] { TheAGM->SetSmoothing(s); });
+    LowerFlags();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Smoothing, KeyTable,
+    ::testing::Values(
+        // SF 1 leaves every cell undefined: the key steps over it.
+        KeyCase{"ShiftGRaisesPastOne", 'G', SHIFT, Nothing,
+                "Smoothing factor now 2\nShowing the smoothed density, SF 2\n",
+                [] {
+                    EXPECT_EQ(TheAGM->Smoothing.SF, 2);
+                    EXPECT_EQ(TheAGM->SmoothStale, 1);
+                    EXPECT_TRUE(Disp->Stale);
+                }},
+        KeyCase{"ShiftGRaisesByOne", 'G', SHIFT, [] { SetSmoothing("4"); },
+                "Smoothing factor now 5\nShowing the smoothed density, SF 5\n",
+                [] { EXPECT_EQ(TheAGM->Smoothing.SF, 5); }},
+        KeyCase{"GLowersPastOneToTheExactDensity", 'G', 0, [] { SetSmoothing("2"); },
+                "Smoothing factor now 0\nShowing the exact density\n",
+                [] {
+                    EXPECT_TRUE(TheAGM->Smoothing.Exact());
+                    EXPECT_EQ(TheAGM->SmoothStale, 0);
+                    EXPECT_TRUE(Disp->Stale);
+                }},
+        KeyCase{"GAtZeroIsTheFloor", 'G', 0, Nothing,
+                "Can't lower the smoothing factor, already 0 (the exact density)\n",
+                [] {
+                    EXPECT_TRUE(TheAGM->Smoothing.Exact());
+                    EXPECT_FALSE(Disp->Stale);
+                }},
+        KeyCase{"ShiftGAtTwenty", 'G', SHIFT, [] { SetSmoothing("20"); },
+                "Can't raise the smoothing factor, already 20\n",
+                [] {
+                    EXPECT_EQ(TheAGM->Smoothing.SF, 20);
+                    EXPECT_FALSE(Disp->Stale);
+                }},
+        KeyCase{"GStepsTheFarValueOfVariableSmoothing", 'G', 0, [] { SetSmoothing("3 Vary 3 2 0.1 0.2"); },
+                "Smoothing factor now 2 Vary 2 2 0.1 0.2\nShowing the smoothed density, SF 2 Vary 2 2 0.1 0.2\n",
+                [] {
+                    EXPECT_TRUE(TheAGM->Smoothing.Variable);
+                    EXPECT_EQ(TheAGM->Smoothing.Sc0, 2);
+                }},
+        KeyCase{"UShowsTheSignificance", 'U', 0, [] { SetSmoothing("3"); },
+                "Showing the significance (smoothed value / standard error), SF 3\n",
+                [] {
+                    EXPECT_TRUE(TheAGM->ShowSignificance);
+                    EXPECT_TRUE(Disp->Stale);
+                }},
+        KeyCase{"UAgainShowsTheValue", 'U', SHIFT,
+                [] {
+                    SetSmoothing("3");
+                    TheAGM->ShowSignificance = true;
+                },
+                "Showing the smoothed density, SF 3\n", [] { EXPECT_FALSE(TheAGM->ShowSignificance); }},
+        KeyCase{"UWithTheExactDensity", 'U', 0, Nothing,
+                "Showing the exact density\n"
+                "The significance is shown once the smoothing factor is above 0 (Shift+G)\n",
+                [] { EXPECT_TRUE(TheAGM->ShowSignificance); }}),
     CaseName);
 
 // ------------------------------------------------------- plots and curves

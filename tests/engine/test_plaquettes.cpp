@@ -73,12 +73,32 @@ TEST(MStart, ExtrapolatesOnlyWithDropFirstAndThreePoints) {
         {2, {{0, 9}, {1, 2}, {2, 3}}, 1},       // line through (1, 2), (2, 3) at H = 0
         {2, {{0, 9}, {2, 2}, {3, 2.5f}}, 1},    // uneven steps
         {2, {{0, 9}, {1, 2}}, 9},                // two points: nothing to extend
+        {2, {{0, 9}, {1, 2}, {1, 3}}, 9},        // points 1 and 2 at one field: no line
+        {2, {{0, 9}, {1, 2}, {1, 2}}, 9},        // the same, with one moment (0 / 0)
     };
     for (const Case& c : cases) {
         LoadFORCs({c.c});
         TheAGM->DropFirst = c.dropFirst;
         EXPECT_FLOAT_EQ(TheAGM->MStart(0), c.want) << "DropFirst " << c.dropFirst;
     }
+}
+
+// A FORC whose points 1 and 2 were measured at one field put an infinite or
+// NaN moment into its first cell with DropFirst; the measured first moment
+// stands in for it.
+TEST(CalcPlaquettes, DropFirstWithPoints1And2AtOneFieldStaysFinite) {
+    LoadFORCs({{{200, 2}, {300, 3}, {300, 3.5f}, {400, 4}, {500, 5}},
+               {{100, 1}, {200, 2}, {300, 3}, {400, 4}, {500, 5}},
+               {{0, 0}, {100, 1}, {200, 2}, {300, 3}, {400, 4}, {500, 5}}});
+    TheAGM->DropFirst = 2;
+    // The walk itself bails out at the repeated field, after the first cell,
+    // which is the one MStart enters.
+    StdinFrom keys("xx");
+    RunPlaquettes();
+    const std::vector<Plaq> ps = Plaquettes();
+    ASSERT_FALSE(ps.empty());
+    for (const Plaq& p : ps) EXPECT_TRUE(std::isfinite(p.dens)) << p.H1 << " " << p.HRf;
+    EXPECT_TRUE(std::isfinite(TheAGM->MaxDens));
 }
 
 TEST(CalcPlaquettes, SingleHysteronGivesOneCell) {
