@@ -8,8 +8,8 @@
 #include "core/script.h"
 #include "display/model.h"
 #include "engine/agm.h"
-#include "engine/smoothed_density.h"
 #include "engine/analysis.h"
+#include "engine/smoothed_density.h"
 #include "engine/smoothing.h"
 #include "engine/smoothing_choice.h"
 
