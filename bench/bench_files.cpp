@@ -4,6 +4,10 @@
 //   analysis  one full DriftCor + CalcRev + CalcPlaquettes, as after a key press
 //   refresh   a slope key press and the next frame: FixStale with its uploads,
 //             then the drawing of every window (needs an X display)
+//   smooth    the smoothed density at SF 5 after the analysis (every core and
+//             one thread, SF 2 and SF 10), and the memory it adds
+//   key G     a press of key G (smoothing factor 5 <-> 6) and the frame that
+//             shows it (needs an X display)
 // and, once, the processor time an idle live display uses.
 //
 // Every measurement runs in a child process of its own (this program started
@@ -39,6 +43,9 @@
 #include "driver/commands.h"
 #include "driver/keys.h"
 #include "engine/agm.h"
+#include "engine/analysis.h"
+#include "engine/smoothed_density.h"
+#include "engine/smoothing.h"
 
 // Counts the program's allocations (operator new), so that the figures can
 // show that a key press and its frame allocate nothing per point.
@@ -314,6 +321,105 @@ void ChildRefresh(const std::string& file, int reps, Result& out) {
     out.Put("vertices", a.PreisNet_Info ? a.PreisNet_Info->NV : 0);
 }
 
+// The smoothed density after the analysis: the whole step of the analysis
+// pass at SF 5 (smoothing, the exact density kept, the density shown), then
+// the smoothing alone at SF 5 on every core and on one thread, and at SF 2
+// and SF 10; the peak memory before and after.
+void ChildSmooth(const std::string& file, int reps, Result& out) {
+    TheAGM = new AGM();
+    ReadFile(file);
+    AGM& a = *TheAGM;
+    LikeDefaultPlots(a);
+    TheAnalysis->Stale = true;
+    a.Analyse();
+    const long before = PeakKiB();
+    SmoothingSettings s5;
+    s5.SF = 5;
+    int64_t best = INT64_MAX;
+    for (int r = 0; r < reps; ++r) {
+        a.SetSmoothing(SmoothingSettings{});
+        a.Analyse();  // back to the exact density, as key G down to 0
+        auto t0 = Clock::now();
+        a.SetSmoothing(s5);
+        a.Analyse();
+        best = std::min(best, Ns(t0, Clock::now()));
+    }
+    const long after = PeakKiB();
+    out.Put("ns", best);
+    const ForcPoints pts{a.HCor, a.MCor, a.iStart, a.NForc, a.DropFirst, a.DropRight, SmoothingFieldStep(a)};
+    const uint32_t cells = CellCount(a);
+    std::vector<float> value(cells), error(cells);
+    SmoothingReport report;
+    auto time = [&](int sf, unsigned threads) {
+        SmoothingSettings s;
+        s.SF = sf;
+        int64_t t = INT64_MAX;
+        for (int r = 0; r < reps; ++r) {
+            auto t0 = Clock::now();
+            report = SmoothDensityAtCells(pts, s, a.PreisNet_HI, a.PreisNet_HR, cells, value.data(),
+                                          error.data(), threads);
+            t = std::min(t, Ns(t0, Clock::now()));
+        }
+        return t;
+    };
+    out.Put("sf5_ns", time(5, 0));
+    out.Put("threads", report.Threads);
+    out.Put("defined", report.Defined);
+    out.Put("work_bytes", report.WorkBytes);
+    out.Put("sf5_one_ns", time(5, 1));
+    out.Put("sf2_ns", time(2, 0));
+    out.Put("sf10_ns", time(10, 0));
+    out.Put("cells", cells);
+    out.Put("points", a.iStart[a.NForc]);
+    out.Put("peak_kib_before", before);
+    out.Put("peak_kib_after", after);
+    // The arrays the smoothed density keeps: exact, value, error per cell.
+    out.Put("array_bytes", 3.0 * sizeof(float) * a.SmoothCap);
+}
+
+// Key G in a real window: the smoothed density at SF 5 on the screen, then
+// presses that step it to 6 and back, each followed by the frame that shows it.
+void ChildSmoothKey(const std::string& file, int reps, Result& out) {
+    TheAGM = new AGM();
+    Script& s = *TheScript;
+    const std::string script = TempScript(DefaultScript(file) + "SetGlobal Smoothing 5\n");
+    s.ScriptFile.open(script);
+    for (;;) {
+        s.ScriptFile >> std::ws;
+        if (s.ScriptFile.peek() == EOF) break;
+        ReadCommand(s, s.ScriptFile);
+    }
+    unlink(script.c_str());
+    Display& d = *Disp;
+    AGM& a = *TheAGM;
+    GLFWwindow* win = d.Windows.front().Handle;
+    d.DisplayAll();
+    glFinish();
+    int64_t best = INT64_MAX, worst = 0, bFix = 0, bDraw = 0;
+    for (int r = 0; r < 2 * reps; ++r) {
+        KeyHandler(win, GLFW_KEY_G, 0, GLFW_PRESS, r % 2 == 0 ? GLFW_MOD_SHIFT : 0);
+        glfwSetTime(1e6);  // a key after a pause: no frame pacing wait
+        auto k0 = Clock::now();
+        d.FixStale();
+        auto k1 = Clock::now();
+        d.DisplayAll();
+        glFinish();
+        auto k2 = Clock::now();
+        worst = std::max(worst, Ns(k0, k2));
+        if (Ns(k0, k2) < best) {
+            best = Ns(k0, k2);
+            bFix = Ns(k0, k1);
+            bDraw = Ns(k1, k2);
+        }
+    }
+    out.Put("ns", best);
+    out.Put("worst_ns", worst);
+    out.Put("fix_ns", bFix);
+    out.Put("draw_ns", bDraw);
+    out.Put("points", a.iStart[a.NForc]);
+    out.Put("sf", a.Smoothing.SF);
+}
+
 // Nothing but the start of this program (and a window for the GL baseline):
 // what every child holds before any data.
 void ChildBaseline(bool gl, Result& out) {
@@ -350,6 +456,8 @@ int RunChild(int argc, char** argv) {
     else if (mode == "read") ChildRead(file, out);
     else if (mode == "analysis") ChildAnalysis(file, reps, out);
     else if (mode == "refresh") ChildRefresh(file, reps, out);
+    else if (mode == "smooth") ChildSmooth(file, reps, out);
+    else if (mode == "smoothkey") ChildSmoothKey(file, reps, out);
     else if (mode == "base") ChildBaseline(false, out);
     else if (mode == "basegl") ChildBaseline(true, out);
     else return 2;
@@ -536,8 +644,11 @@ int main(int argc, char** argv) {
     for (const std::string& file : files) {
         const std::string label = Label(file);
         const double bytes = static_cast<double>(FileBytes(file));
-        std::vector<std::string> steps = {"floor", "read", "analysis"};
-        if (gl) steps.push_back("refresh");
+        std::vector<std::string> steps = {"floor", "read", "analysis", "smooth"};
+        if (gl) {
+            steps.push_back("refresh");
+            steps.push_back("smoothkey");
+        }
         std::map<std::string, Outcome> best;
         for (int run = 0; run < runs; ++run)
             for (const std::string& step : steps) {
@@ -586,6 +697,27 @@ int main(int argc, char** argv) {
                             rf.Get("peak_kib_frame") / 1024);
                 renderer = rf.values.count("renderer") ? rf.values.at("renderer") : "";
             }
+        }
+        const Outcome& sm = best["smooth"];
+        Row(label, "smooth", sm, points, bytes, floorNs, base.maxRssKiB);
+        if (sm.ok) {
+            const double readNs = read.Get("ns");
+            std::printf("%-18s   SF 5: %.2f ms on %.0f threads, one thread %.2f ms; SF 2 %.2f ms, SF 10 "
+                        "%.2f ms (SF 10 / SF 2 = %.2f); SF 5 / read = %.2f; %.0f of %.0f cells defined\n",
+                        "", sm.Get("sf5_ns") / 1e6, sm.Get("threads"), sm.Get("sf5_one_ns") / 1e6,
+                        sm.Get("sf2_ns") / 1e6, sm.Get("sf10_ns") / 1e6, sm.Get("sf10_ns") / sm.Get("sf2_ns"),
+                        sm.Get("sf5_ns") / readNs, sm.Get("defined"), sm.Get("cells"));
+            std::printf("%-18s   memory above the exact density: peak +%.1f B/pt (arrays %.1f B/pt, "
+                        "working sums %.1f B/pt)\n",
+                        "", (sm.Get("peak_kib_after") - sm.Get("peak_kib_before")) * 1024 / points,
+                        sm.Get("array_bytes") / points, sm.Get("work_bytes") / points);
+        }
+        if (gl) {
+            const Outcome& key = best["smoothkey"];
+            Row(label, "key G", key, points, bytes, floorNs, baseGL.maxRssKiB);
+            if (key.ok)
+                std::printf("%-18s   FixStale %.2f ms + drawing %.2f ms; slowest of the presses %.2f ms\n", "",
+                            key.Get("fix_ns") / 1e6, key.Get("draw_ns") / 1e6, key.Get("worst_ns") / 1e6);
         }
         std::fflush(stdout);
     }

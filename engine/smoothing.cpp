@@ -125,14 +125,18 @@ SmoothingReport Smooth(const ForcPoints& pts, const SmoothingSettings& s, const 
     ColumnGrid grid;
     try {
         if (!s.Variable) {
-            // Each thread keeps sums for every column; their memory stays
-            // within 16 bytes a point (and 1 MB) however the fields lie.
+            // Each thread keeps sums for every column; one set stays within
+            // 16 bytes a point (and 1 MB) however the fields lie, and more
+            // threads are started only while all their sets stay within 8
+            // bytes a point (and 64 kB): the smoothed map keeps its memory
+            // beside the exact density small.
             const size_t budget = 16 * p.Points + (1u << 20);
             const uint32_t maxColumns =
                 static_cast<uint32_t>(std::min<size_t>(budget / sizeof(WindowSums), UINT32_MAX));
             grid = MakeColumnGrid(p, maxColumns);
             const size_t perThread = static_cast<size_t>(grid.K) * sizeof(WindowSums);
-            T = std::max(1u, std::min<unsigned>(T, static_cast<unsigned>(budget / perThread)));
+            const size_t threadBudget = 8 * p.Points + (1u << 16);
+            T = std::max(1u, std::min<unsigned>(T, static_cast<unsigned>(threadBudget / perThread)));
             job.grid = &grid;
         }
         const std::vector<size_t> chunk = Chunks(at, n, T);

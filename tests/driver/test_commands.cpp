@@ -153,6 +153,13 @@ INSTANTIATE_TEST_SUITE_P(
         CmdCase{"HalfDensityOff", "SetGlobal HalfDensity off\nQuit\n", 0,
                 {"S;Setting HalfDensity=off, density files carry -d2M/dHdHR\n", "Q;!;"}},
         CmdCase{"HalfMisspelt", "SetGlobal Half on\n", 1, {"!Error: CheckScript: begins Half, should be HalfDensity"}},
+        // The factor chosen from the data by leave-one-out cross-validation.
+        CmdCase{"ChosenFromTheData", kModel + "SetGlobal Smoothing Choose\nQuit\n", 0,
+                {"Leave-one-out scores (mean squared residual of the moment):\n", "  SF 2: ", "  SF 12: ",
+                 "Lowest score at SF ", "; the smallest within one standard error of it: SF ",
+                 "Smoothing factor now ", "Q;!;"}},
+        CmdCase{"ChooseWithoutData", "SetGlobal Smoothing Choose\n", 1,
+                {"!Error: SetGlobal Smoothing Choose needs FORC data: read or make it first, press key"}},
         // Without a display the density file is that of the smoothed analysis.
         CmdCase{"SmoothedDensityWithoutDisplay", kModel + "SetGlobal Smoothing 2\nwriteDensity\nQuit\n", 0,
                 {"Smoothing factor now 2\n", "w;", "Starting CalcPlaquettes", "Smoothed density, SF 2: ",

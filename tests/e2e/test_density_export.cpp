@@ -291,6 +291,9 @@ TEST_P(HeadlessDensity, FileIsTheWindowedRunsByteForByte) {
     }
     EXPECT_EQ(headless.run.out.find("Video Mode"), std::string::npos) << headless.run.out;
     ASSERT_GT(SplitLines(shown.dens).size(), 100u);
+    // With a smoothing factor the header names it and two columns follow.
+    const bool smoothed = c.settings.find("Smoothing") != std::string::npos;
+    EXPECT_EQ(SplitLines(shown.dens)[0].find(",DensSmooth SF ") != std::string::npos, smoothed);
     EXPECT_TRUE(shown.dens == headless.dens) << "the density files differ";
     EXPECT_TRUE(shown.list == headless.list) << "the point lists differ";
 }
@@ -308,7 +311,12 @@ INSTANTIATE_TEST_SUITE_P(
         HeadlessCase{"SyntheticAsRead", false, "KEEP_FIRST 0", ""},
         HeadlessCase{"SyntheticDropFirstDrift", false, "DROP_FIRST 0", "SetGlobal Drift 1\n"},
         HeadlessCase{"SyntheticSlopeInteraction", false, "KEEP_FIRST 0",
-                     "SetGlobal Slope 1e-4\nSetGlobal Interaction 20\n"}),
+                     "SetGlobal Slope 1e-4\nSetGlobal Interaction 20\n"},
+        // The smoothed density and its error beside the exact one.
+        HeadlessCase{"MeasuredSmoothedHalved", true, "KEEP_FIRST 0",
+                     "SetGlobal Smoothing 5\nSetGlobal HalfDensity on\n"},
+        HeadlessCase{"SyntheticVariableSmoothingDrift", false, "DROP_FIRST 0",
+                     "SetGlobal Drift 1\nSetGlobal Smoothing 6 Vary 2 2 0.1 0.1\n"}),
     [](const ::testing::TestParamInfo<HeadlessCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
