@@ -14,7 +14,9 @@
 #include <string>
 
 #include "core/fatal.h"
+#include "core/file_kind.h"
 #include "core/script.h"
+#include "datafiles/data_line.h"
 #include "datafiles/reader_support.h"
 #include "engine/agm.h"
 #include "engine/analysis.h"
@@ -365,6 +367,8 @@ void AGM::ReadHeaders() {
     Script& s = *TheScript;
     const std::string& name = s.AGMFileName;
     HV = HeaderValues{};
+    const std::string kind = SpecialFileKind(name);
+    if (!kind.empty()) FatalStop("Can't read " + name + ": it is " + kind + ", not a data file");
     AGMFile.open(name);
     if (AGMFile.fail()) FatalStop("Couldn't open " + name + " for reading");
     std::error_code ec;
@@ -374,8 +378,9 @@ void AGM::ReadHeaders() {
 
     std::cout << std::endl << "Reading AGM file : " << name << " ." << std::endl;
     std::string line1;
-    std::getline(AGMFile, line1);
-    std::cout << "Read " << line1 << std::endl;
+    DataLine first;
+    if (ReadDataLine(AGMFile, first)) line1.assign(first.b, first.e);
+    std::cout << "Read " << ShownText(line1) << std::endl;
 
     bool series15 = false;
     switch (At(line1, 0)) {
@@ -429,7 +434,10 @@ void AGM::ReadHeaders() {
             s.CheckScript(line3, "; Copyright");
             break;
         }
-        default: FatalStop("Bad AGMode in file:" + line1);
+        default:
+            FatalStop("Bad AGMode in file:" + ShownText(line1) + " (" + name + " is of no known kind: " +
+                      "its first line must begin \"MicroMag 2900\", \";Quantum Design VSM FORC\" or " +
+                      "\"[Header]\")");
     }
 
     if (series15 || AGMode == 3) ReadKeywordHeader(*this, series15);

@@ -129,7 +129,9 @@ TEST(ReadDataFiles, BrokenFilesStopWithTheirMessage) {
     const std::string end = "MicroMag 2900/3900 Data File ends";
     const std::vector<Case> cases = {
         // recognition
-        {"first line", VF, {{";Quantum Design VSM FORC", "Hello"}}, "", "Bad AGMode in file:Hello"},
+        {"first line", VF, {{";Quantum Design VSM FORC", "Hello"}}, "",
+         "Bad AGMode in file:Hello (data.frc is of no known kind: its first line must begin \"MicroMag "
+         "2900\", \";Quantum Design VSM FORC\" or \"[Header]\")"},
         {"sub mode", MM, {{"; First-order reversal curves", "; Remanence curves"}}, "",
          "Bad SubMode in fileRemanence curves"},
         {"no blank after vs.", MM, {{"vs. field", "vs.field"}}, "",
@@ -361,30 +363,67 @@ TEST(ReadDataFiles, AbsurdPointCountsCostNoMemory) {
 }
 
 TEST(ReadDataFiles, AllocationFailureIsAFatalStop) {
-    // A pipe has no size that bounds its points, so the header's count is
-    // asked for as it stands; a memory limit makes that fail.
+    // The file's size bounds the points asked for: a sparse file of 2.1 GB
+    // (no disk used) lets the header's count be asked for as it stands; a
+    // memory limit makes that fail.
     std::string dir = MakeTempDir();
     WriteFile(dir + "/test.scrpt", "AGM_Read data.frc KEEP_FIRST 0\nQuit\n");
-    std::string fifo = dir + "/data.frc";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     // 500000000 points: within what the point arrays may hold, 8 GB of memory.
-    std::string text = Edit(Fixture(VF), "NData = 6", "NData = 500000000");
-    pid_t writer = fork();
-    if (writer == 0) {
-        int fd = open(fifo.c_str(), O_WRONLY);
-        ssize_t n = write(fd, text.data(), text.size());
-        _exit(n < 0 ? 1 : 0);
-    }
+    std::string data = dir + "/data.frc";
+    WriteFile(data, Edit(Fixture(VF), "NData = 6", "NData = 500000000"));
+    ASSERT_EQ(truncate(data.c_str(), 2100000000), 0);
     std::string cmd = "cd '" + dir + "' && ulimit -v 2000000 && '" + std::string(TALVEX_EXE) +
                       "' test.scrpt < /dev/null > out.txt 2>&1";
     int status = std::system(cmd.c_str());
-    kill(writer, SIGKILL);
-    waitpid(writer, nullptr, 0);
     std::string out = ReadFile(dir + "/out.txt");
     if (out.find("Enter prog") == std::string::npos) GTEST_SKIP() << "no run under a memory limit: " << out;
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_NE(out.find(FatalText("Not enough memory for 500000000 points of data.frc")), std::string::npos)
         << out;
+}
+
+// Names that are no regular file stop at once, naming what they are: a FIFO
+// without a writer must not block the open, /dev/zero must not be read.
+TEST(ReadDataFiles, SpecialFilesAreRefusedAtOpen) {
+    const std::string known = " is of no known kind: its first line must begin \"MicroMag 2900\", "
+                              "\";Quantum Design VSM FORC\" or \"[Header]\")";
+    struct Case {
+        std::string name;  // made in the run's folder unless absolute
+        char make;         // d directory, p FIFO, z link to /dev/zero, f file with `text`, 0 nothing
+        bool script;       // given as the script instead of to AGM_Read
+        std::string text;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"dir.frc", 'd', false, "", "Can't read dir.frc: it is a directory, not a data file"},
+        {"fifo.frc", 'p', false, "", "Can't read fifo.frc: it is a FIFO, not a data file"},
+        {"/dev/zero", 0, false, "", "Can't read /dev/zero: it is a character device, not a data file"},
+        {"/dev/null", 0, false, "", "Can't read /dev/null: it is a character device, not a data file"},
+        {"dir.scrpt", 'd', true, "", "Can't read dir.scrpt: it is a directory, not a script"},
+        {"fifo.scrpt", 'p', true, "", "Can't read fifo.scrpt: it is a FIFO, not a script"},
+        {"zero.scrpt", 'z', true, "", "Can't read zero.scrpt: it is a character device, not a script"},
+        {"empty.frc", 'f', false, "", "Bad AGMode in file: (empty.frc" + known},
+        {"plain.csv", 'f', false, "1,2\n3,4\n", "Bad AGMode in file:1,2 (plain.csv" + known},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string dir = MakeTempDir();
+        std::string path = dir + "/" + c.name;
+        if (c.make == 'd') {
+            ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+        }
+        if (c.make == 'p') {
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        }
+        if (c.make == 'z') {
+            ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0);
+        }
+        if (c.make == 'f') WriteFile(path, c.text);
+        WriteFile(dir + "/test.scrpt", "AGM_Read " + c.name + " KEEP_FIRST 0\nQuit\n");
+        RunResult r = RunTalvex({c.script ? c.name : "test.scrpt"}, dir, "", 10);
+        EXPECT_EQ(r.status, 1) << r.out;
+        ExpectInOrder(r.out, {FatalText(c.message) + "\n"});
+    }
 }
 
 TEST(ReadDataFiles, ProgressMarksGoOnPastZ) {
