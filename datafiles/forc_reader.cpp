@@ -192,7 +192,8 @@ void AGM::ReadFORC() {
         if (first || !rising || H > threshold) {
             if (iPoint >= capacity) {
                 std::cout << "Too many points, iPoint=" << iPoint << "=" << capacity << std::endl;
-                FatalStop("");
+                FatalStop("More points in " + s.AGMFileName + " than the " + std::to_string(capacity) +
+                          " its header makes room for");
             }
             HData[iPoint] = H;
             MData[iPoint] = M;

@@ -219,7 +219,8 @@ TEST(ReadDataFiles, BrokenFilesStopWithTheirMessage) {
          "AGM file data.frc ends before its line \"" + end + "\""},
         {"calibration without blank line", MM, {{"+1.010000E-03\n\n", "+1.010000E-03\n"}}, "",
          "No blank line after saturation segment:+0.000000E+00,-6.000000E-04."},
-        {"MicroMag arrays too small", MM, {{"Number of data      9", "Number of data      5"}}, "", "",
+        {"MicroMag arrays too small", MM, {{"Number of data      9", "Number of data      5"}}, "",
+         "More points in data.frc than the 5 its header makes room for",
          "Too many points, iPoint=5=5\n"},
         {"moment no number", MM, {{"+0.000000E+00,-6.000000E-04", "+0.000000E+00,abc"}}, "",
          "Bad data line 51 of data.frc, no moment: +0.000000E+00,abc"},
@@ -233,7 +234,8 @@ TEST(ReadDataFiles, BrokenFilesStopWithTheirMessage) {
          "Bad data line 36 of data.frc, no comma after the field: 100;-5.0e-4,300"},
         {"dummy calibration", VF, {{"0,0,300\n\n100", "1,0,300\n\n100"}}, "", "!",
          "Dummy calibration line should have 0,0; H=1,M=0\n"},
-        {"VSM FORC arrays too small", VF, {{"NData = 6", "NData = 5"}}, "", "",
+        {"VSM FORC arrays too small", VF, {{"NData = 6", "NData = 5"}}, "",
+         "More points in data.frc than the 5 its header makes room for",
          "Too many points, iPoint=5=5\n"},
         {"more FORCs than NCrv", VF, {{"NCrv = 3", "NCrv = 2"}}, "", "More FORCs than specified in header"},
         {"NCrv 0", VF, {{"NCrv = 3", "NCrv = 0"}}, "", "More FORCs than specified in header"},
@@ -357,7 +359,8 @@ TEST(ReadDataFiles, AbsurdPointCountsCostNoMemory) {
         } else {
             // Room for 1 point; the file holds 6.
             EXPECT_EQ(r.status, 1) << r.out;
-            ExpectInOrder(r.out, {"Too many points, iPoint=1=1\n", FatalText("")});
+            ExpectInOrder(r.out, {"Too many points, iPoint=1=1\n",
+                                  FatalText("More points in data.frc than the 1 its header makes room for")});
         }
     }
 }
