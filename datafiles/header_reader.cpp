@@ -6,6 +6,8 @@
 //   [3] MicroMag block header
 //   [4] completion: the NData estimate and the allocation
 //   [5] ReadHeaders: opening and recognition
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -37,6 +39,11 @@ HeaderValues HV;
 bool FileBytesKnown = false;
 uint64_t FileBytes = 0;
 }  // namespace
+
+void CheckForcCount(int64_t count) {
+    const int64_t shown = std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, count));
+    TheScript->CheckCount(static_cast<int32_t>(shown), "Number of FORCs");
+}
 
 void GrowPointArrays(AGM& a, uint64_t need) {
     uint64_t n = need;

@@ -385,6 +385,31 @@ TEST(ReadDataFiles, AllocationFailureIsAFatalStop) {
         << out;
 }
 
+// A FORC count beyond 0 ... 65535 in any kind of header ends the run as the
+// count check says, never as a silent 65535.
+TEST(ReadDataFiles, ForcCountsOutOfRangeEndTheRun) {
+    struct Case {
+        const char* fixture;
+        std::string from;
+        std::string to;
+        std::string printed;
+    };
+    const std::vector<Case> cases = {
+        {VF, "NCrv = 3", "NCrv = 70000", "Number of FORCs is too big:70000, max=65535\n"},
+        {VF, "NCrv = 3", "NCrv = -1", "Number of FORCs is negative:-1\n"},
+        {MM, "NForc               3", "NForc               70000", "Number of FORCs is too big:70000, max=65535\n"},
+        {MM, "NForc               3", "NForc               -1", "Number of FORCs is negative:-1\n"},
+        {CS, "\"NFORC:3\"", "\"NFORC:70000\"", "Number of FORCs is too big:70000, max=65535\n"},
+        {CS, "\"NFORC:3\"", "\"NFORC:-1\"", "Number of FORCs is negative:-1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        RunResult r = ReadDataFile(Edit(FromCrLf(Fixture(c.fixture)), c.from, c.to));
+        EXPECT_EQ(r.status, 1) << r.out;
+        ExpectInOrder(r.out, {c.printed});
+    }
+}
+
 // Names that are no regular file stop at once, naming what they are: a FIFO
 // without a writer must not block the open, /dev/zero must not be read.
 TEST(ReadDataFiles, SpecialFilesAreRefusedAtOpen) {
