@@ -1,6 +1,7 @@
 #include "datafiles/data_line.h"
 
 #include <charconv>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -82,10 +83,24 @@ bool ParseNumber(const char*& p, const char* e, float& v) {
     }
     if (!std::isfinite(r)) return false;
     q = got.ptr;
+    // "0x10" or "1.5.2" is no number: what could go on a number must not
+    // follow it (another separator than a comma is the caller's to name).
+    if (q < e && (std::isalnum(static_cast<unsigned char>(*q)) || *q == '.' || *q == '+' || *q == '-'))
+        return false;
     while (q < e && Blank(*q)) ++q;
     v = r;
     p = q;
     return true;
+}
+
+void ParseField(const DataLine& l, const char*& p, float& v, const char* name) {
+    if (ParseNumber(p, l.e, v)) return;
+    const char* b = p;
+    while (b < l.e && Blank(*b)) ++b;
+    const char* end = b;
+    while (end < l.e && *end != ',') ++end;
+    if (b == end) BadDataLine(l, std::string("no ") + name);
+    BadDataLine(l, std::string(name) + " " + ShownText(b, end) + " is not a finite number");
 }
 
 bool ParseComma(const char*& p, const char* e) {

@@ -38,5 +38,9 @@ inline std::string ShownText(const std::string& s) { return ShownText(s.data(), 
 // over too. False (p unchanged) when there is no finite number there.
 bool ParseNumber(const char*& p, const char* e, float& v);
 
+// ParseNumber, or a fatal stop for line l: "no NAME" when the field is empty,
+// "NAME is not a finite number: TEXT" otherwise.
+void ParseField(const DataLine& l, const char*& p, float& v, const char* name);
+
 // A comma at p, after blanks; consumed when there.
 bool ParseComma(const char*& p, const char* e);

@@ -42,9 +42,9 @@ std::string Field;
 // Line l, already read, as "H,M" with anything after M ignored.
 void ParseMicroMagPoint(const DataLine& l, float& H, float& M) {
     const char* p = l.b;
-    if (!ParseNumber(p, l.e, H)) BadDataLine(l, "no field");
+    ParseField(l, p, H, "field");
     if (!ParseComma(p, l.e)) BadDataLine(l, "no comma after the field");
-    if (!ParseNumber(p, l.e, M)) BadDataLine(l, "no moment");
+    ParseField(l, p, M, "moment");
 }
 
 // Passes over the fields before column k (the first column is 0); p stays
@@ -88,11 +88,11 @@ bool AGM::ReadPoint(float& H, float& M) {
             if (!ReadDataLine(f, l)) EndsInsideForc();
             const char* p = l.b;
             float T = 0;
-            if (!ParseNumber(p, l.e, H)) BadDataLine(l, "no field");
+            ParseField(l, p, H, "field");
             if (!ParseComma(p, l.e)) BadDataLine(l, "no comma after the field");
-            if (!ParseNumber(p, l.e, M)) BadDataLine(l, "no moment");
+            ParseField(l, p, M, "moment");
             if (!ParseComma(p, l.e)) BadDataLine(l, "no comma after the moment");
-            if (!ParseNumber(p, l.e, T)) BadDataLine(l, "no temperature");
+            ParseField(l, p, T, "temperature");
             if (TheScript->Verbose)
                 std::cout << "Read H=" << H << ", M=" << M << ", Temp=" << T << std::endl;
             return true;
@@ -105,10 +105,10 @@ bool AGM::ReadPoint(float& H, float& M) {
             if (Field == "\"ENDFORC\"") return false;
             const char* p = l.b;
             SkipColumns(l, p, 0, HCol);
-            if (!ParseNumber(p, l.e, H)) BadDataLine(l, "no field in column " + std::to_string(HCol + 1));
+            ParseField(l, p, H, "field");
             if (p < l.e && *p != ',') BadDataLine(l, "no comma after the field");
             SkipColumns(l, p, HCol, MCol);
-            if (!ParseNumber(p, l.e, M)) BadDataLine(l, "no moment in column " + std::to_string(MCol + 1));
+            ParseField(l, p, M, "moment");
             if (p < l.e && *p != ',') BadDataLine(l, "no comma after the moment");
             return true;
         }

@@ -223,7 +223,7 @@ TEST(ReadDataFiles, BrokenFilesStopWithTheirMessage) {
          "More points in data.frc than the 5 its header makes room for",
          "Too many points, iPoint=5=5\n"},
         {"moment no number", MM, {{"+0.000000E+00,-6.000000E-04", "+0.000000E+00,abc"}}, "",
-         "Bad data line 51 of data.frc, no moment: +0.000000E+00,abc"},
+         "Bad data line 51 of data.frc, moment abc is not a finite number: +0.000000E+00,abc"},
         {"end line", MM, {{end, "MicroMag 2900/3900 Data file ends"}}, "",
          "CheckScript: begins MicroMag 2900/3900 Data file ends, should be " + end},
         {"more FORCs than NForc", MM, {{"NForc               3", "NForc               2"}}, "",
