@@ -57,6 +57,12 @@ void SkipColumns(const DataLine& l, const char*& p, int from, int k) {
     }
 }
 
+// The next line of f, read within the line limit; empty at the end of the file.
+std::string BoundedLine(TextInFile& f) {
+    DataLine l;
+    return ReadDataLine(f, l) ? std::string(l.b, l.e) : std::string();
+}
+
 bool AllBlank(const DataLine& l) {
     for (const char* p = l.b; p < l.e; ++p)
         if (*p != ' ' && *p != '\t') return false;
@@ -151,9 +157,7 @@ void AGM::ReadCalibLine() {
         case 3: {
             ReadPoint(hc, mc);  // an empty line leaves 0,0
             if (hc == 0 && mc == 0) {
-                std::string line;
-                std::getline(f, line);
-                if (!line.empty()) std::cout << "Should be blank line after 0,0" << std::endl;
+                if (!BoundedLine(f).empty()) std::cout << "Should be blank line after 0,0" << std::endl;
                 if (iCur < NForc) DriftM[iCur] = 0;
                 return;
             }
@@ -240,9 +244,7 @@ void AGM::ReadAGMData() {
             f >> std::ws;
             int c = f.peek();
             if (c == 'M') {
-                std::string line;
-                std::getline(f, line);
-                s.CheckScript(line, EndLine);
+                s.CheckScript(ShownText(BoundedLine(f)), EndLine);
                 break;
             }
             if (c == EOF) EndsBeforeEndLine();
@@ -251,18 +253,14 @@ void AGM::ReadAGMData() {
         switch (AGMode) {
             case 1:
                 if (f.peek() == 'M') {
-                    std::string line;
-                    std::getline(f, line);
-                    s.CheckScript(line, EndLine);
+                    s.CheckScript(ShownText(BoundedLine(f)), EndLine);
                     done = true;
                 }
                 break;
             case 3: {
                 int c = f.peek();
                 if (c != EOF && c > '9') {
-                    std::string line;
-                    std::getline(f, line);
-                    std::cout << "File ends with: " << line << std::endl;
+                    std::cout << "File ends with: " << ShownText(BoundedLine(f)) << std::endl;
                     done = true;
                 } else if (f.eof() || f.fail()) {
                     done = true;
@@ -277,7 +275,6 @@ void AGM::ReadAGMData() {
                         done = true;
                         break;
                     }
-                    std::string line;
                     if (c == '\n') {
                         FatalStop("Blank line in input file");
                     } else if (c == '"') {
@@ -285,11 +282,9 @@ void AGM::ReadAGMData() {
                         between = Field != "\"BEGINFORC\"";
                         if (!lineEnd) SkipRestOfLine(f);
                     } else if (c == ',') {
-                        std::getline(f, line);
-                        std::cout << "Line not part of FORC:" << line.substr(0, 60) << std::endl;
+                        std::cout << "Line not part of FORC:" << BoundedLine(f).substr(0, 60) << std::endl;
                     } else {
-                        std::getline(f, line);
-                        FatalStop(line);
+                        FatalStop(ShownText(BoundedLine(f)));
                     }
                 }
                 break;

@@ -142,10 +142,13 @@ TEST(ReadDataValues, LongForcIsTheFirstToReachTheHighestField) {
 TEST(ReadDataValues, MalformedDataLines) {
     struct Case {
         const char* example;
-        const char* from;
-        const char* to;
+        std::string from;
+        std::string to;
         std::string message;  // empty: the file reads as the unedited one
     };
+    // Lines over the limit stop there, shown cut short.
+    const std::string sevens(70000, '7');
+    const std::string shown = "+973.7168E+00,+2.493116E-03" + std::string(50, '7') + "...";
     const std::vector<Case> cases = {
         {"sample_micromag.agm", "\n+973.7168E+00,+2.493116E-03\n", "\n+973.7168E+00,\n",
          "Bad data line 72 of data.agm, no moment: +973.7168E+00,"},
@@ -164,6 +167,10 @@ TEST(ReadDataValues, MalformedDataLines) {
          "Bad data line 72 of data.agm, field 0x10 is not a finite number: 0x10,+2.493116E-03"},
         {"sample_micromag.agm", "\n+973.7168E+00,+2.493116E-03\n", "\n-1.5.2,+2.493116E-03\n",
          "Bad data line 72 of data.agm, field -1.5.2 is not a finite number: -1.5.2,+2.493116E-03"},
+        {"sample_micromag.agm", "\n+973.7168E+00,+2.493116E-03\n", "\n+973.7168E+00,+2.493116E-03" + sevens + "\n",
+         "Bad data line 72 of data.agm, longer than 65536 characters: " + shown},
+        {"sample_micromag.agm", "MicroMag 2900", "+973.7168E+00,+2.493116E-03" + sevens + "\nMicroMag 2900",
+         "Bad data line 1 of data.agm, longer than 65536 characters: " + shown},
         {"sample_micromag.agm", "\n-25.67878E+00,", "\n  -25.67878E+00,", ""},
         {"sample_micromag.agm", "\n-25.67878E+00,", "\n\t -25.67878E+00 , ", ""},
     };
