@@ -55,8 +55,12 @@ std::uint64_t LineNumberAt(const std::string& fileName, std::uint64_t start) {
 
 std::string ShownText(const char* b, const char* e) {
     std::size_t n = static_cast<std::size_t>(e - b);
-    if (n <= MaxShownText) return std::string(b, n);
-    return std::string(b, MaxShownText - 3) + "...";
+    std::string t = n <= MaxShownText ? std::string(b, n) : std::string(b, MaxShownText - 3) + "...";
+    // Control characters (NUL of a sparse file, ESC, BEL) would act on the
+    // console instead of showing.
+    for (char& c : t)
+        if ((static_cast<unsigned char>(c) < 32 && c != '\t') || c == 127) c = '?';
+    return t;
 }
 
 void BadDataLine(const DataLine& l, const std::string& what) {

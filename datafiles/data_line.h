@@ -27,7 +27,8 @@ bool ReadDataLine(TextInFile& f, DataLine& l);
 // by reading the file again (only done for a message).
 std::uint64_t LineNumberAt(const std::string& fileName, std::uint64_t start);
 
-// Text for a message: at most MaxShownText characters, else cut with "...".
+// Text for a message: at most MaxShownText characters, else cut with "...";
+// control characters show as '?'.
 std::string ShownText(const char* b, const char* e);
 inline std::string ShownText(const std::string& s) { return ShownText(s.data(), s.data() + s.size()); }
 

@@ -171,6 +171,9 @@ TEST(ReadDataValues, MalformedDataLines) {
          "Bad data line 72 of data.agm, longer than 65536 characters: " + shown},
         {"sample_micromag.agm", "MicroMag 2900", "+973.7168E+00,+2.493116E-03" + sevens + "\nMicroMag 2900",
          "Bad data line 1 of data.agm, longer than 65536 characters: " + shown},
+        // What a sparse file reads as: NULs, shown as '?'.
+        {"sample_micromag.agm", "MicroMag 2900", std::string(70000, '\0') + "\nMicroMag 2900",
+         "Bad data line 1 of data.agm, longer than 65536 characters: " + std::string(77, '?') + "..."},
         {"sample_micromag.agm", "\n-25.67878E+00,", "\n  -25.67878E+00,", ""},
         {"sample_micromag.agm", "\n-25.67878E+00,", "\n\t -25.67878E+00 , ", ""},
     };
