@@ -9,6 +9,7 @@ CrLfFilterBuf::CrLfFilterBuf(std::streambuf* source) : Source(source) {
 void CrLfFilterBuf::SetSource(std::streambuf* source) {
     Source = source;
     HeldCR = false;
+    Delivered = 0;
     setg(Buffer + 1, Buffer + 1, Buffer + 1);
 }
 
@@ -46,6 +47,7 @@ CrLfFilterBuf::int_type CrLfFilterBuf::underflow() {
         }
         if (w == 0) continue;  // the block was a lone held CR; read on
         setg(havePrev ? Buffer : data, data, data + w);
+        Delivered += w;
         return traits_type::to_int_type(*gptr());
     }
 }

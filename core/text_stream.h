@@ -1,6 +1,7 @@
 #pragma once
 // Input text files read the way a Windows text stream reads them: a CR
 // directly before LF is dropped, so CR LF files behave exactly like LF files.
+#include <cstdint>
 #include <fstream>
 #include <istream>
 #include <streambuf>
@@ -13,6 +14,8 @@ class CrLfFilterBuf : public std::streambuf {
 public:
     explicit CrLfFilterBuf(std::streambuf* source = nullptr);
     void SetSource(std::streambuf* source);
+    // Characters passed on since the source was set: where the reader stands.
+    std::uint64_t Consumed() const { return Delivered - static_cast<std::uint64_t>(egptr() - gptr()); }
 
 protected:
     int_type underflow() override;
@@ -22,6 +25,7 @@ private:
     std::streambuf* Source;
     char Buffer[1 + BlockSize];  // [0] keeps the last character for putback
     bool HeldCR = false;  // a CR read last time, not yet passed on
+    std::uint64_t Delivered = 0;  // characters put into the get area so far
 };
 
 // The file stream every text input of the program uses (the script, data files).
@@ -33,6 +37,8 @@ public:
     void open(const std::string& name);
     bool is_open() const { return File.is_open(); }
     void close();
+    // Characters read since the file was opened (CR LF counting as one).
+    std::uint64_t Consumed() const { return Filter.Consumed(); }
 
 private:
     std::filebuf File;

@@ -11,13 +11,14 @@
 //      between FORCs up to a "BEGINFORC" row; ends at the end of the file.
 //   0  MicroMag hysteresis loop: one curve per segment, lines "H,M", each
 //      segment ended by an empty line; then "MicroMag 2900/3900 Data File ends".
+#include <cstring>
 #include <iostream>
 #include <limits>
 #include <string>
 
 #include "core/fatal.h"
 #include "core/script.h"
-#include "datafiles/fast_number.h"
+#include "datafiles/data_line.h"
 #include "datafiles/reader_support.h"
 #include "engine/agm.h"
 #include "engine/analysis.h"
@@ -34,46 +35,55 @@ std::string Field;
               std::string(EndLine) + "\"");
 }
 
-void IgnoreUpTo(std::istream& is, char c) {
-    is.ignore(std::numeric_limits<std::streamsize>::max(), c);
+[[noreturn]] void EndsInsideForc() {
+    FatalStop("AGM file " + TheScript->AGMFileName + " ends inside a FORC");
 }
 
-[[noreturn]] void MissingComma(std::istream& f) {
-    f.clear();  // show the text even when a number could not be read
-    std::string rest;
-    std::getline(f, rest);
-    FatalStop("Missing comma in AGM file before" + rest);
+// Line l, already read, as "H,M" with anything after M ignored.
+void ParseMicroMagPoint(const DataLine& l, float& H, float& M) {
+    const char* p = l.b;
+    ParseField(l, p, H, "field");
+    if (!ParseComma(p, l.e)) BadDataLine(l, "no comma after the field");
+    ParseField(l, p, M, "moment");
 }
 
-// A MicroMag data line from its field on: H, a separator that must be a
-// comma, M; the rest of the line is ignored.
-void ReadMicroMagPoint(std::istream& f, float& H, float& M) {
-    ExtractFloat(f, H);
-    char sep = 0;
-    f >> sep;
-    ExtractFloat(f, M);
-    if (sep != ',') MissingComma(f);
-    SkipRestOfLine(f);
+// Passes over the fields before column k (the first column is 0); p stays
+// just after the comma that ends column k - 1.
+void SkipColumns(const DataLine& l, const char*& p, int from, int k) {
+    for (int c = from; c < k; ++c) {
+        const void* comma = std::memchr(p, ',', static_cast<std::size_t>(l.e - p));
+        if (!comma) BadDataLine(l, "fewer than " + std::to_string(k + 1) + " columns");
+        p = static_cast<const char*>(comma) + 1;
+    }
+}
+
+// The next line of f, read within the line limit; empty at the end of the file.
+std::string BoundedLine(TextInFile& f) {
+    DataLine l;
+    return ReadDataLine(f, l) ? std::string(l.b, l.e) : std::string();
+}
+
+bool AllBlank(const DataLine& l) {
+    for (const char* p = l.b; p < l.e; ++p)
+        if (*p != ' ' && *p != '\t') return false;
+    return true;
 }
 }  // namespace
 
 bool AGM::ReadPoint(float& H, float& M) {
     TextInFile& f = AGMFile;
+    DataLine l;
     switch (AGMode) {
         case 1: {
-            int c = f.peek();
-            if (c == '\n') {
+            if (f.peek() == '\n') {
                 f.get();
                 return false;
             }
-            if (c == ' ' || c == '\t') {
-                // Lines that begin with blanks lose the first character after
-                // them: the sign of the first calibration line, which follows the
-                // blanks that end the units line.
-                f >> std::ws;
-                f.get();
-            }
-            ReadMicroMagPoint(f, H, M);
+            if (!ReadDataLine(f, l)) EndsBeforeEndLine();
+            // The first calibration line follows the blanks that end the
+            // units line: those are the rest of that line, not a point.
+            if (AllBlank(l) && !ReadDataLine(f, l)) EndsBeforeEndLine();
+            ParseMicroMagPoint(l, H, M);
             return true;
         }
         case 3: {
@@ -81,30 +91,31 @@ bool AGM::ReadPoint(float& H, float& M) {
                 f.get();
                 return false;
             }
-            ExtractFloat(f, H);
-            if (f.get() != ',') FatalStop("no comma after H");
+            if (!ReadDataLine(f, l)) EndsInsideForc();
+            const char* p = l.b;
             float T = 0;
-            ExtractFloat(f, M);
-            f.get();
-            ExtractFloat(f, T);
+            ParseField(l, p, H, "field");
+            if (!ParseComma(p, l.e)) BadDataLine(l, "no comma after the field");
+            ParseField(l, p, M, "moment");
+            if (!ParseComma(p, l.e)) BadDataLine(l, "no comma after the moment");
+            ParseField(l, p, T, "temperature");
             if (TheScript->Verbose)
                 std::cout << "Read H=" << H << ", M=" << M << ", Temp=" << T << std::endl;
-            SkipRestOfLine(f);
             return true;
         }
         case 2: {
-            Field.clear();  // kept as it was when the file has ended
-            std::getline(f, Field, ',');
-            if (Field == "\"ENDFORC\"") {
-                SkipRestOfLine(f);
-                return false;
-            }
-            for (int k = 1; k < HCol; ++k) IgnoreUpTo(f, ',');
-            ExtractFloat(f, H);
-            if (f.get() != ',') FatalStop("no comma after H");
-            for (int k = HCol + 1; k < MCol; ++k) IgnoreUpTo(f, ',');
-            ExtractFloat(f, M);
-            SkipRestOfLine(f);
+            if (!ReadDataLine(f, l)) EndsInsideForc();
+            const char* comma = static_cast<const char*>(
+                std::memchr(l.b, ',', static_cast<std::size_t>(l.e - l.b)));
+            Field.assign(l.b, comma ? comma : l.e);
+            if (Field == "\"ENDFORC\"") return false;
+            const char* p = l.b;
+            SkipColumns(l, p, 0, HCol);
+            ParseField(l, p, H, "field");
+            if (p < l.e && *p != ',') BadDataLine(l, "no comma after the field");
+            SkipColumns(l, p, HCol, MCol);
+            ParseField(l, p, M, "moment");
+            if (p < l.e && *p != ',') BadDataLine(l, "no comma after the moment");
             return true;
         }
         case 0: {
@@ -117,8 +128,8 @@ bool AGM::ReadPoint(float& H, float& M) {
                 return false;
             }
             if (c == 'M') return false;
-            if (c == EOF) EndsBeforeEndLine();
-            ReadMicroMagPoint(f, H, M);
+            if (c == EOF || !ReadDataLine(f, l)) EndsBeforeEndLine();
+            ParseMicroMagPoint(l, H, M);
             return true;
         }
         default: FatalStop("No data layout for AGMode " + std::to_string(AGMode));
@@ -133,10 +144,9 @@ void AGM::ReadCalibLine() {
             // An empty line in place of the calibration line gives no moment:
             // that FORC gets no drift.
             bool given = ReadPoint(hc, mc);
-            std::string line;
-            std::getline(f, line);
-            if (line.find_first_not_of(' ') != std::string::npos)
-                FatalStop("No blank line after saturation segment:" + line + ".");
+            DataLine l;
+            if (ReadDataLine(f, l) && !AllBlank(l))
+                FatalStop("No blank line after saturation segment:" + ShownText(l.b, l.e) + ".");
             if (given && !HaveMCal0) {
                 MCal0 = mc;
                 HaveMCal0 = true;
@@ -147,9 +157,7 @@ void AGM::ReadCalibLine() {
         case 3: {
             ReadPoint(hc, mc);  // an empty line leaves 0,0
             if (hc == 0 && mc == 0) {
-                std::string line;
-                std::getline(f, line);
-                if (!line.empty()) std::cout << "Should be blank line after 0,0" << std::endl;
+                if (!BoundedLine(f).empty()) std::cout << "Should be blank line after 0,0" << std::endl;
                 if (iCur < NForc) DriftM[iCur] = 0;
                 return;
             }
@@ -188,7 +196,8 @@ void AGM::ReadFORC() {
         if (first || !rising || H > threshold) {
             if (iPoint >= capacity) {
                 std::cout << "Too many points, iPoint=" << iPoint << "=" << capacity << std::endl;
-                FatalStop("");
+                FatalStop("More points in " + s.AGMFileName + " than the " + std::to_string(capacity) +
+                          " its header makes room for");
             }
             HData[iPoint] = H;
             MData[iPoint] = M;
@@ -235,9 +244,7 @@ void AGM::ReadAGMData() {
             f >> std::ws;
             int c = f.peek();
             if (c == 'M') {
-                std::string line;
-                std::getline(f, line);
-                s.CheckScript(line, EndLine);
+                s.CheckScript(ShownText(BoundedLine(f)), EndLine);
                 break;
             }
             if (c == EOF) EndsBeforeEndLine();
@@ -246,18 +253,14 @@ void AGM::ReadAGMData() {
         switch (AGMode) {
             case 1:
                 if (f.peek() == 'M') {
-                    std::string line;
-                    std::getline(f, line);
-                    s.CheckScript(line, EndLine);
+                    s.CheckScript(ShownText(BoundedLine(f)), EndLine);
                     done = true;
                 }
                 break;
             case 3: {
                 int c = f.peek();
                 if (c != EOF && c > '9') {
-                    std::string line;
-                    std::getline(f, line);
-                    std::cout << "File ends with: " << line << std::endl;
+                    std::cout << "File ends with: " << ShownText(BoundedLine(f)) << std::endl;
                     done = true;
                 } else if (f.eof() || f.fail()) {
                     done = true;
@@ -272,7 +275,6 @@ void AGM::ReadAGMData() {
                         done = true;
                         break;
                     }
-                    std::string line;
                     if (c == '\n') {
                         FatalStop("Blank line in input file");
                     } else if (c == '"') {
@@ -280,11 +282,9 @@ void AGM::ReadAGMData() {
                         between = Field != "\"BEGINFORC\"";
                         if (!lineEnd) SkipRestOfLine(f);
                     } else if (c == ',') {
-                        std::getline(f, line);
-                        std::cout << "Line not part of FORC:" << line.substr(0, 60) << std::endl;
+                        std::cout << "Line not part of FORC:" << BoundedLine(f).substr(0, 60) << std::endl;
                     } else {
-                        std::getline(f, line);
-                        FatalStop(line);
+                        FatalStop(ShownText(BoundedLine(f)));
                     }
                 }
                 break;

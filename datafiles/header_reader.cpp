@@ -6,6 +6,8 @@
 //   [3] MicroMag block header
 //   [4] completion: the NData estimate and the allocation
 //   [5] ReadHeaders: opening and recognition
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -14,7 +16,9 @@
 #include <string>
 
 #include "core/fatal.h"
+#include "core/file_kind.h"
 #include "core/script.h"
+#include "datafiles/data_line.h"
 #include "datafiles/reader_support.h"
 #include "engine/agm.h"
 #include "engine/analysis.h"
@@ -35,6 +39,11 @@ HeaderValues HV;
 bool FileBytesKnown = false;
 uint64_t FileBytes = 0;
 }  // namespace
+
+void CheckForcCount(int64_t count) {
+    const int64_t shown = std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, count));
+    TheScript->CheckCount(static_cast<int32_t>(shown), "Number of FORCs");
+}
 
 void GrowPointArrays(AGM& a, uint64_t need) {
     uint64_t n = need;
@@ -365,6 +374,8 @@ void AGM::ReadHeaders() {
     Script& s = *TheScript;
     const std::string& name = s.AGMFileName;
     HV = HeaderValues{};
+    const std::string kind = SpecialFileKind(name);
+    if (!kind.empty()) FatalStop("Can't read " + name + ": it is " + kind + ", not a data file");
     AGMFile.open(name);
     if (AGMFile.fail()) FatalStop("Couldn't open " + name + " for reading");
     std::error_code ec;
@@ -374,8 +385,9 @@ void AGM::ReadHeaders() {
 
     std::cout << std::endl << "Reading AGM file : " << name << " ." << std::endl;
     std::string line1;
-    std::getline(AGMFile, line1);
-    std::cout << "Read " << line1 << std::endl;
+    DataLine first;
+    if (ReadDataLine(AGMFile, first)) line1.assign(first.b, first.e);
+    std::cout << "Read " << ShownText(line1) << std::endl;
 
     bool series15 = false;
     switch (At(line1, 0)) {
@@ -429,7 +441,10 @@ void AGM::ReadHeaders() {
             s.CheckScript(line3, "; Copyright");
             break;
         }
-        default: FatalStop("Bad AGMode in file:" + line1);
+        default:
+            FatalStop("Bad AGMode in file:" + ShownText(line1) + " (" + name + " is of no known kind: " +
+                      "its first line must begin \"MicroMag 2900\", \";Quantum Design VSM FORC\" or " +
+                      "\"[Header]\")");
     }
 
     if (series15 || AGMode == 3) ReadKeywordHeader(*this, series15);

@@ -42,6 +42,17 @@ bool ReadValueOrNA(std::istream& is, T& v) {
     return !is.fail();
 }
 
+// A header's count of FORCs, read wide and checked before it is narrowed:
+// "70000" or "-1" would otherwise come out of the extraction as 65535.
+void CheckForcCount(int64_t count);
+inline bool ReadValueOrNA(std::istream& is, uint16_t& v) {
+    int64_t wide = 0;
+    if (!ReadValueOrNA<int64_t>(is, wide)) return false;
+    CheckForcCount(wide);
+    v = static_cast<uint16_t>(wide);
+    return true;
+}
+
 // Grows the point arrays (HData, MData and their corrected copies) for `need`
 // points. The request is limited by what the open data file can hold at all
 // (every point takes at least four bytes of it), so a header that announces

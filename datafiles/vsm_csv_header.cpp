@@ -89,7 +89,9 @@ static void ReadCommentRows(AGM& a) {
         if (field[0] != '"') FatalStop("non-comment before FORCs:" + field);
         if (AGM::HasPrefix(field, "\"NFORC", rest)) {
             if (!rest.empty() && rest[0] == ':') rest[0] = ' ';
-            a.NForcF = ValueAfter<uint16_t>(rest);
+            const int64_t count = ValueAfter<int64_t>(rest);
+            CheckForcCount(count);
+            a.NForcF = static_cast<uint16_t>(count);
             std::cout << "Read NForcF=" << a.NForcF << std::endl;
         } else if (AGM::HasPrefix(field, "\"NDATA", rest)) {
             a.NData = ValueAfter<uint32_t>(rest);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/fatal.h"
+#include "core/file_kind.h"
 #include "core/script.h"
 #include "driver/batch.h"
 #include "driver/batch_file.h"
@@ -24,13 +25,22 @@ static bool EndsWith(const std::string& s, const std::string& end) {
     return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
 }
 
+// A script name that is a directory, a FIFO or a device is refused before the
+// open: a FIFO without a writer would block it, /dev/zero would never end.
+static void RefuseSpecialScript(const std::string& name) {
+    const std::string kind = SpecialFileKind(name);
+    if (!kind.empty()) FatalStop("Can't read " + name + ": it is " + kind + ", not a script");
+}
+
 static void OpenDefaultScript(Script& s) {
+    RefuseSpecialScript("default.scrpt");
     s.ScriptFile.open("default.scrpt");
     if (s.ScriptFile.is_open()) {
         std::cout << "Opened default.script" << std::endl;
         return;
     }
     s.ScriptFile.clear();
+    RefuseSpecialScript(s.ExeDir + "default.scrpt");
     s.ScriptFile.open(s.ExeDir + "default.scrpt");
     if (!s.ScriptFile.is_open()) FatalStop("Can't find default.scrpt");
     std::cout << "Opened default.scrpt in directory " << s.ExeDir << std::endl;
@@ -126,6 +136,7 @@ int RunProgram(int argc, char** argv) {
         if (suffix == ".scrpt") {
             s.AGMFileName.clear();
             std::cout << "Open dragged script file " << par << std::endl;
+            RefuseSpecialScript(par);
             s.ScriptFile.open(par);
             if (!s.ScriptFile.is_open()) FatalStop("can't open, exiting");
             useDefault = false;

@@ -129,7 +129,9 @@ TEST(ReadDataFiles, BrokenFilesStopWithTheirMessage) {
     const std::string end = "MicroMag 2900/3900 Data File ends";
     const std::vector<Case> cases = {
         // recognition
-        {"first line", VF, {{";Quantum Design VSM FORC", "Hello"}}, "", "Bad AGMode in file:Hello"},
+        {"first line", VF, {{";Quantum Design VSM FORC", "Hello"}}, "",
+         "Bad AGMode in file:Hello (data.frc is of no known kind: its first line must begin \"MicroMag "
+         "2900\", \";Quantum Design VSM FORC\" or \"[Header]\")"},
         {"sub mode", MM, {{"; First-order reversal curves", "; Remanence curves"}}, "",
          "Bad SubMode in fileRemanence curves"},
         {"no blank after vs.", MM, {{"vs. field", "vs.field"}}, "",
@@ -212,31 +214,35 @@ TEST(ReadDataFiles, BrokenFilesStopWithTheirMessage) {
              "must come after the first column and before the moment"},
         // data
         {"MicroMag data without comma", MM, {{"+1.000000E+02,-5.000000E-04", "+1.000000E+02;-5.000000E-04 x"}},
-         "", "Missing comma in AGM file before x"},
-        {"MicroMag without end line", MM, {}, end, "Missing comma in AGM file before"},
+         "", "Bad data line 47 of data.frc, no comma after the field: +1.000000E+02;-5.000000E-04 x"},
+        {"MicroMag without end line", MM, {}, end,
+         "AGM file data.frc ends before its line \"" + end + "\""},
         {"calibration without blank line", MM, {{"+1.010000E-03\n\n", "+1.010000E-03\n"}}, "",
          "No blank line after saturation segment:+0.000000E+00,-6.000000E-04."},
-        {"MicroMag arrays too small", MM, {{"Number of data      9", "Number of data      5"}}, "", "",
+        {"MicroMag arrays too small", MM, {{"Number of data      9", "Number of data      5"}}, "",
+         "More points in data.frc than the 5 its header makes room for",
          "Too many points, iPoint=5=5\n"},
         {"moment no number", MM, {{"+0.000000E+00,-6.000000E-04", "+0.000000E+00,abc"}}, "",
-         "Error reading data"},
+         "Bad data line 51 of data.frc, moment abc is not a finite number: +0.000000E+00,abc"},
         {"end line", MM, {{end, "MicroMag 2900/3900 Data file ends"}}, "",
          "CheckScript: begins MicroMag 2900/3900 Data file ends, should be " + end},
         {"more FORCs than NForc", MM, {{"NForc               3", "NForc               2"}}, "",
          "More FORCs than specified in header"},
         {"loop without end line", HY, {}, end,
          "AGM file data.frc ends before its line \"" + end + "\""},
-        {"VSM FORC without comma", VF, {{"100,-5.0e-4,300", "100;-5.0e-4,300"}}, "", "no comma after H"},
+        {"VSM FORC without comma", VF, {{"100,-5.0e-4,300", "100;-5.0e-4,300"}}, "",
+         "Bad data line 36 of data.frc, no comma after the field: 100;-5.0e-4,300"},
         {"dummy calibration", VF, {{"0,0,300\n\n100", "1,0,300\n\n100"}}, "", "!",
          "Dummy calibration line should have 0,0; H=1,M=0\n"},
-        {"VSM FORC arrays too small", VF, {{"NData = 6", "NData = 5"}}, "", "",
+        {"VSM FORC arrays too small", VF, {{"NData = 6", "NData = 5"}}, "",
+         "More points in data.frc than the 5 its header makes room for",
          "Too many points, iPoint=5=5\n"},
         {"more FORCs than NCrv", VF, {{"NCrv = 3", "NCrv = 2"}}, "", "More FORCs than specified in header"},
         {"NCrv 0", VF, {{"NCrv = 3", "NCrv = 0"}}, "", "More FORCs than specified in header"},
-        {"VSM FORC ends inside a FORC", VF, {}, "100,2.0e-4,300", "no comma after H"},
+        {"VSM FORC ends inside a FORC", VF, {}, "100,2.0e-4,300", "AGM file data.frc ends inside a FORC"},
         {"blank row between FORCs", CS, {{"\"note\",,,,,\n", "\n"}}, "", "Blank line in input file"},
         {"row between FORCs", CS, {{"\"note\",,,,,", "note,,,,,"}}, "", "note,,,,,"},
-        {"csv ends inside a FORC", CS, {}, "\"ENDFORC\",,,,,\n\"note\"", "no comma after H"},
+        {"csv ends inside a FORC", CS, {}, "\"ENDFORC\",,,,,\n\"note\"", "AGM file data.frc ends inside a FORC"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -353,36 +359,99 @@ TEST(ReadDataFiles, AbsurdPointCountsCostNoMemory) {
         } else {
             // Room for 1 point; the file holds 6.
             EXPECT_EQ(r.status, 1) << r.out;
-            ExpectInOrder(r.out, {"Too many points, iPoint=1=1\n", FatalText("")});
+            ExpectInOrder(r.out, {"Too many points, iPoint=1=1\n",
+                                  FatalText("More points in data.frc than the 1 its header makes room for")});
         }
     }
 }
 
 TEST(ReadDataFiles, AllocationFailureIsAFatalStop) {
-    // A pipe has no size that bounds its points, so the header's count is
-    // asked for as it stands; a memory limit makes that fail.
+    // The file's size bounds the points asked for: a sparse file of 2.1 GB
+    // (no disk used) lets the header's count be asked for as it stands; a
+    // memory limit makes that fail.
     std::string dir = MakeTempDir();
     WriteFile(dir + "/test.scrpt", "AGM_Read data.frc KEEP_FIRST 0\nQuit\n");
-    std::string fifo = dir + "/data.frc";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     // 500000000 points: within what the point arrays may hold, 8 GB of memory.
-    std::string text = Edit(Fixture(VF), "NData = 6", "NData = 500000000");
-    pid_t writer = fork();
-    if (writer == 0) {
-        int fd = open(fifo.c_str(), O_WRONLY);
-        ssize_t n = write(fd, text.data(), text.size());
-        _exit(n < 0 ? 1 : 0);
-    }
+    std::string data = dir + "/data.frc";
+    WriteFile(data, Edit(Fixture(VF), "NData = 6", "NData = 500000000"));
+    ASSERT_EQ(truncate(data.c_str(), 2100000000), 0);
     std::string cmd = "cd '" + dir + "' && ulimit -v 2000000 && '" + std::string(TALVEX_EXE) +
                       "' test.scrpt < /dev/null > out.txt 2>&1";
     int status = std::system(cmd.c_str());
-    kill(writer, SIGKILL);
-    waitpid(writer, nullptr, 0);
     std::string out = ReadFile(dir + "/out.txt");
     if (out.find("Enter prog") == std::string::npos) GTEST_SKIP() << "no run under a memory limit: " << out;
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_NE(out.find(FatalText("Not enough memory for 500000000 points of data.frc")), std::string::npos)
         << out;
+}
+
+// A FORC count beyond 0 ... 65535 in any kind of header ends the run as the
+// count check says, never as a silent 65535.
+TEST(ReadDataFiles, ForcCountsOutOfRangeEndTheRun) {
+    struct Case {
+        const char* fixture;
+        std::string from;
+        std::string to;
+        std::string printed;
+    };
+    const std::vector<Case> cases = {
+        {VF, "NCrv = 3", "NCrv = 70000", "Number of FORCs is too big:70000, max=65535\n"},
+        {VF, "NCrv = 3", "NCrv = -1", "Number of FORCs is negative:-1\n"},
+        {MM, "NForc               3", "NForc               70000", "Number of FORCs is too big:70000, max=65535\n"},
+        {MM, "NForc               3", "NForc               -1", "Number of FORCs is negative:-1\n"},
+        {CS, "\"NFORC:3\"", "\"NFORC:70000\"", "Number of FORCs is too big:70000, max=65535\n"},
+        {CS, "\"NFORC:3\"", "\"NFORC:-1\"", "Number of FORCs is negative:-1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        RunResult r = ReadDataFile(Edit(FromCrLf(Fixture(c.fixture)), c.from, c.to));
+        EXPECT_EQ(r.status, 1) << r.out;
+        ExpectInOrder(r.out, {c.printed});
+    }
+}
+
+// Names that are no regular file stop at once, naming what they are: a FIFO
+// without a writer must not block the open, /dev/zero must not be read.
+TEST(ReadDataFiles, SpecialFilesAreRefusedAtOpen) {
+    const std::string known = " is of no known kind: its first line must begin \"MicroMag 2900\", "
+                              "\";Quantum Design VSM FORC\" or \"[Header]\")";
+    struct Case {
+        std::string name;  // made in the run's folder unless absolute
+        char make;         // d directory, p FIFO, z link to /dev/zero, f file with `text`, 0 nothing
+        bool script;       // given as the script instead of to AGM_Read
+        std::string text;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"dir.frc", 'd', false, "", "Can't read dir.frc: it is a directory, not a data file"},
+        {"fifo.frc", 'p', false, "", "Can't read fifo.frc: it is a FIFO, not a data file"},
+        {"/dev/zero", 0, false, "", "Can't read /dev/zero: it is a character device, not a data file"},
+        {"/dev/null", 0, false, "", "Can't read /dev/null: it is a character device, not a data file"},
+        {"dir.scrpt", 'd', true, "", "Can't read dir.scrpt: it is a directory, not a script"},
+        {"fifo.scrpt", 'p', true, "", "Can't read fifo.scrpt: it is a FIFO, not a script"},
+        {"zero.scrpt", 'z', true, "", "Can't read zero.scrpt: it is a character device, not a script"},
+        {"empty.frc", 'f', false, "", "Bad AGMode in file: (empty.frc" + known},
+        {"plain.csv", 'f', false, "1,2\n3,4\n", "Bad AGMode in file:1,2 (plain.csv" + known},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string dir = MakeTempDir();
+        std::string path = dir + "/" + c.name;
+        if (c.make == 'd') {
+            ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+        }
+        if (c.make == 'p') {
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        }
+        if (c.make == 'z') {
+            ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0);
+        }
+        if (c.make == 'f') WriteFile(path, c.text);
+        WriteFile(dir + "/test.scrpt", "AGM_Read " + c.name + " KEEP_FIRST 0\nQuit\n");
+        RunResult r = RunTalvex({c.script ? c.name : "test.scrpt"}, dir, "", 10);
+        EXPECT_EQ(r.status, 1) << r.out;
+        ExpectInOrder(r.out, {FatalText(c.message) + "\n"});
+    }
 }
 
 TEST(ReadDataFiles, ProgressMarksGoOnPastZ) {
@@ -428,7 +497,8 @@ TEST(ReadDataFiles, OlderMicroMagSeries) {
         {"Units of measure :  cgs", "Units of measure :  Hybrid units", "CheckScript: begins units, should be SI"},
         {"Units of measure :  cgs", "Units of measure :  mks", "Unrecognized units mks"},
         {"First-order reversal curves", "Hysteresis loop", "CheckScript: begins Hysteresis loop, should be First-order reversal curves"},
-        {"+1.000000E+02,-5.000000E-04", "+1.000000E+02 -5.000000E-04", "Missing comma in AGM file before"},
+        {"+1.000000E+02,-5.000000E-04", "+1.000000E+02 -5.000000E-04",
+         "Bad data line 37 of data.frc, no comma after the field: +1.000000E+02 -5.000000E-04"},
     };
     for (const Stop& s : stops) {
         SCOPED_TRACE(s.to);

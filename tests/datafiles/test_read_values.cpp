@@ -136,14 +136,65 @@ TEST(ReadDataValues, LongForcIsTheFirstToReachTheHighestField) {
     EXPECT_EQ(a.HNet_Info->NVNeed, 3u - 1 + 3 + 2);
 }
 
-TEST(ReadDataValues, LineBeginningWithBlanksLosesItsFirstCharacter) {
-    std::string mm = Edit(Fixture("micromag_forc.frc"), "+0.000000E+00,-2.000000E-04\n",
-                          "+0.000000E+00,-2.000000E-04\n  -12.5,0.3\n");
-    ReadInProcess(WriteTemp("blanks.frc", mm));
-    const AGM& a = *TheAGM;
-    ASSERT_EQ(a.iPoint, 7u);
-    EXPECT_FLOAT_EQ(a.HData[5], 12.5f);
-    EXPECT_FLOAT_EQ(a.MData[5], 0.3f);
+// One line of a bundled example edited: a line that lacks a field stops the
+// run naming that line (it never takes the next line's numbers), and blanks
+// before a number keep its sign and value.
+TEST(ReadDataValues, MalformedDataLines) {
+    struct Case {
+        const char* example;
+        std::string from;
+        std::string to;
+        std::string message;  // empty: the file reads as the unedited one
+    };
+    // Lines over the limit stop there, shown cut short.
+    const std::string sevens(70000, '7');
+    const std::string shown = "+973.7168E+00,+2.493116E-03" + std::string(50, '7') + "...";
+    const std::vector<Case> cases = {
+        {"sample_micromag.agm", "\n+973.7168E+00,+2.493116E-03\n", "\n+973.7168E+00,\n",
+         "Bad data line 72 of data.agm, no moment: +973.7168E+00,"},
+        {"sample_vsm.frc", "\n+973.7433E+00,+2.493453E-03,+300.0150E+00\n", "\n+973.7433E+00,+2.493453E-03\n",
+         "Bad data line 37 of data.frc, no comma after the moment: +973.7433E+00,+2.493453E-03"},
+        {"sample_vsm.frc", "\n+973.7433E+00,+2.493453E-03,+300.0150E+00\n", "\n+973.7433E+00,\n",
+         "Bad data line 37 of data.frc, no moment: +973.7433E+00,"},
+        {"sample_vsm.dat", "\n,1458000124.050,+300.0567E+00,+973.7358E+00,+2.493166E-03,+150.0000E-09,1,0.1,40,2\n",
+         "\n,1458000124.050,+300.0567E+00\n",
+         "Bad data line 26 of data.dat, fewer than 4 columns: ,1458000124.050,+300.0567E+00"},
+        {"sample_micromag.agm", "\n+973.7168E+00,+2.493116E-03\n", "\n1e39,+2.493116E-03\n",
+         "Bad data line 72 of data.agm, field 1e39 is not a finite number: 1e39,+2.493116E-03"},
+        {"sample_micromag.agm", "\n+973.7168E+00,+2.493116E-03\n", "\ninf,+2.493116E-03\n",
+         "Bad data line 72 of data.agm, field inf is not a finite number: inf,+2.493116E-03"},
+        {"sample_micromag.agm", "\n+973.7168E+00,+2.493116E-03\n", "\n0x10,+2.493116E-03\n",
+         "Bad data line 72 of data.agm, field 0x10 is not a finite number: 0x10,+2.493116E-03"},
+        {"sample_micromag.agm", "\n+973.7168E+00,+2.493116E-03\n", "\n-1.5.2,+2.493116E-03\n",
+         "Bad data line 72 of data.agm, field -1.5.2 is not a finite number: -1.5.2,+2.493116E-03"},
+        {"sample_micromag.agm", "\n+973.7168E+00,+2.493116E-03\n", "\n+973.7168E+00,+2.493116E-03" + sevens + "\n",
+         "Bad data line 72 of data.agm, longer than 65536 characters: " + shown},
+        {"sample_micromag.agm", "MicroMag 2900", "+973.7168E+00,+2.493116E-03" + sevens + "\nMicroMag 2900",
+         "Bad data line 1 of data.agm, longer than 65536 characters: " + shown},
+        // What a sparse file reads as: NULs, shown as '?'.
+        {"sample_micromag.agm", "MicroMag 2900", std::string(70000, '\0') + "\nMicroMag 2900",
+         "Bad data line 1 of data.agm, longer than 65536 characters: " + std::string(77, '?') + "..."},
+        {"sample_micromag.agm", "\n-25.67878E+00,", "\n  -25.67878E+00,", ""},
+        {"sample_micromag.agm", "\n-25.67878E+00,", "\n\t -25.67878E+00 , ", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        std::string example = ReadFile(SourcePath(std::string("examples/") + c.example));
+        std::string edited = Edit(example, c.from, c.to);
+        std::string ext = std::string(c.example).substr(std::string(c.example).rfind('.'));
+        if (!c.message.empty()) {
+            RunResult r = ReadDataFile(edited, "data" + ext);
+            EXPECT_EQ(r.status, 1) << r.out;
+            ExpectInOrder(r.out, {FatalText(c.message) + "\n"});
+            continue;
+        }
+        ReadInProcess(WriteTemp(std::string("plain") + ext, example));
+        const std::vector<float> h(TheAGM->HData, TheAGM->HData + TheAGM->iPoint);
+        const std::vector<float> m(TheAGM->MData, TheAGM->MData + TheAGM->iPoint);
+        ReadInProcess(WriteTemp(std::string("edited") + ext, edited));
+        EXPECT_EQ(std::vector<float>(TheAGM->HData, TheAGM->HData + TheAGM->iPoint), h);
+        EXPECT_EQ(std::vector<float>(TheAGM->MData, TheAGM->MData + TheAGM->iPoint), m);
+    }
 }
 
 TEST(ReadDataValues, EmptyCalibrationLineGivesNoDrift) {

@@ -1,0 +1,116 @@
+#include "datafiles/data_line.h"
+
+#include <charconv>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/fatal.h"
+#include "core/script.h"
+
+namespace {
+// One more than the longest line, for the line end; the extra character tells
+// a line of exactly MaxDataLine characters from a longer one.
+char LineBuf[MaxDataLine + 2];
+
+inline bool Blank(char c) { return c == ' ' || c == '\t'; }
+inline bool Digit(char c) { return c >= '0' && c <= '9'; }
+}  // namespace
+
+bool ReadDataLine(TextInFile& f, DataLine& l) {
+    l.start = f.Consumed();
+    f.getline(LineBuf, MaxDataLine + 1);
+    const std::streamsize n = f.gcount();
+    if (f.fail()) {
+        if (n == 0 && f.eof()) return false;
+        if (!f.eof()) {
+            f.clear();
+            l.b = LineBuf;
+            l.e = LineBuf + n;
+            BadDataLine(l, "longer than " + std::to_string(MaxDataLine) + " characters");
+        }
+    }
+    // A line end was consumed unless the file ended first.
+    std::size_t len = static_cast<std::size_t>(n) - (f.eof() ? 0 : 1);
+    l.b = LineBuf;
+    l.e = LineBuf + len;
+    return true;
+}
+
+std::uint64_t LineNumberAt(const std::string& fileName, std::uint64_t start) {
+    TextInFile f(fileName);
+    std::uint64_t line = 1;
+    char buf[1 << 16];
+    while (start > 0 && f) {
+        std::size_t want = start < sizeof buf ? static_cast<std::size_t>(start) : sizeof buf;
+        f.read(buf, static_cast<std::streamsize>(want));
+        std::size_t got = static_cast<std::size_t>(f.gcount());
+        if (got == 0) break;
+        for (std::size_t i = 0; i < got; ++i) line += buf[i] == '\n';
+        start -= got;
+    }
+    return line;
+}
+
+std::string ShownText(const char* b, const char* e) {
+    std::size_t n = static_cast<std::size_t>(e - b);
+    std::string t = n <= MaxShownText ? std::string(b, n) : std::string(b, MaxShownText - 3) + "...";
+    // Control characters (NUL of a sparse file, ESC, BEL) would act on the
+    // console instead of showing.
+    for (char& c : t)
+        if ((static_cast<unsigned char>(c) < 32 && c != '\t') || c == 127) c = '?';
+    return t;
+}
+
+void BadDataLine(const DataLine& l, const std::string& what) {
+    const std::string& name = TheScript->AGMFileName;
+    FatalStop("Bad data line " + std::to_string(LineNumberAt(name, l.start)) + " of " + name +
+              ", " + what + ": " + ShownText(l.b, l.e));
+}
+
+bool ParseNumber(const char*& p, const char* e, float& v) {
+    const char* q = p;
+    while (q < e && Blank(*q)) ++q;
+    const char* num = q < e && *q == '+' ? q + 1 : q;  // from_chars takes no '+'
+    const char* digits = num < e && *num == '-' && num == q ? num + 1 : num;
+    // Digits or a point must follow the sign: no "inf", "nan", "+-1".
+    if (digits >= e || !(Digit(*digits) || *digits == '.')) return false;
+    float r;
+    std::from_chars_result got = std::from_chars(num, e, r);
+    if (got.ec == std::errc::result_out_of_range) {
+        // Tiny values come out as strtof gives them; too large ones are refused.
+        std::string text(num, got.ptr);
+        r = std::strtof(text.c_str(), nullptr);
+    } else if (got.ec != std::errc()) {
+        return false;
+    }
+    if (!std::isfinite(r)) return false;
+    q = got.ptr;
+    // "0x10" or "1.5.2" is no number: what could go on a number must not
+    // follow it (another separator than a comma is the caller's to name).
+    if (q < e && (std::isalnum(static_cast<unsigned char>(*q)) || *q == '.' || *q == '+' || *q == '-'))
+        return false;
+    while (q < e && Blank(*q)) ++q;
+    v = r;
+    p = q;
+    return true;
+}
+
+void ParseField(const DataLine& l, const char*& p, float& v, const char* name) {
+    if (ParseNumber(p, l.e, v)) return;
+    const char* b = p;
+    while (b < l.e && Blank(*b)) ++b;
+    const char* end = b;
+    while (end < l.e && *end != ',') ++end;
+    if (b == end) BadDataLine(l, std::string("no ") + name);
+    BadDataLine(l, std::string(name) + " " + ShownText(b, end) + " is not a finite number");
+}
+
+bool ParseComma(const char*& p, const char* e) {
+    const char* q = p;
+    while (q < e && Blank(*q)) ++q;
+    if (q >= e || *q != ',') return false;
+    p = q + 1;
+    return true;
+}
