@@ -172,7 +172,10 @@ void AGM::ReadCalibLine() {
 
 void AGM::ReadFORC() {
     Script& s = *TheScript;
-    std::cout << static_cast<char>((65 + (iCur & 0xFF)) & 0xFF);
+    // One mark per FORC, 'A' for the first: past '~' the marks wrap round to
+    // '!' so that they stay printable (past 62 FORCs the plain count would
+    // run into DEL, bytes above 127, NUL, BEL, CR and ESC).
+    std::cout << static_cast<char>('!' + (iCur + 32) % 94);
     iStart[iCur] = iPoint;
     if (s.Verbose)
         std::cout << " \nReading new FORC, now iCur=" << iCur << ", iStart=iPoint=" << iStart[iCur]

@@ -465,6 +465,25 @@ TEST(ReadDataFiles, ProgressMarksGoOnPastZ) {
     ExpectInOrder(r.out, {"ABCDEFGHIJKLMNOPQRSTUVWXYZ[Read 27 FORCs, \n"});
 }
 
+// Past '~' (the 62nd FORC) the marks wrap round to '!' and stay printable:
+// no DEL, no byte above 127, no control character that would move the
+// console's cursor or ring.
+TEST(ReadDataFiles, ProgressMarksStayPrintablePastTilde) {
+    std::string head = CutBefore(Fixture(VF), "0,0,300");
+    head = Edit(head, "NCrv = 3", "NCrv = 200");
+    head = Edit(head, "NData = 6", "NData = 200");
+    std::string body;
+    for (int f = 0; f < 200; ++f) body += "0,0,300\n\n" + std::to_string(1000 - 5 * f) + ",1e-4,300\n\n";
+    RunResult r = ReadDataFile(head + body);
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::string marks;
+    for (int f = 0; f < 200; ++f) marks += static_cast<char>('!' + (f + 32) % 94);
+    EXPECT_EQ(marks.substr(0, 3), "ABC");
+    EXPECT_EQ(marks.substr(61, 3), "~!\"");
+    ExpectInOrder(r.out, {marks + "Read 200 FORCs, "});
+    for (unsigned char c : r.out) EXPECT_TRUE(c == '\n' || (c >= 32 && c < 127)) << static_cast<int>(c);
+}
+
 TEST(ReadDataFiles, OlderMicroMagSeries) {
     // Keyword lines that real files leave without a value.
     struct Case {
