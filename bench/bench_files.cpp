@@ -240,6 +240,21 @@ std::string TempScript(const std::string& text) {
     return name;
 }
 
+// Runs every command of the script text, as the program runs a script,
+// with a fresh AGM object.
+void RunScriptText(const std::string& text) {
+    TheAGM = new AGM();
+    Script& s = *TheScript;
+    const std::string script = TempScript(text);
+    s.ScriptFile.open(script);
+    for (;;) {
+        s.ScriptFile >> std::ws;
+        if (s.ScriptFile.peek() == EOF) break;
+        ReadCommand(s, s.ScriptFile);
+    }
+    unlink(script.c_str());
+}
+
 // Bytes handed to GL buffers, counted by wrapping GLEW's entry points.
 uint64_t Uploaded = 0;
 PFNGLBUFFERDATAPROC RealBufferData = nullptr;
@@ -264,16 +279,7 @@ void CountUploads() {
 // A real window: the script of default.scrpt up to its frame loop, the first
 // frame, then slope key presses, each followed by the frame that shows it.
 void ChildRefresh(const std::string& file, int reps, Result& out) {
-    TheAGM = new AGM();
-    Script& s = *TheScript;
-    const std::string script = TempScript(DefaultScript(file));
-    s.ScriptFile.open(script);
-    for (;;) {
-        s.ScriptFile >> std::ws;
-        if (s.ScriptFile.peek() == EOF) break;
-        ReadCommand(s, s.ScriptFile);
-    }
-    unlink(script.c_str());
+    RunScriptText(DefaultScript(file));
     Display& d = *Disp;
     AGM& a = *TheAGM;
     GLFWwindow* win = d.Windows.front().Handle;
@@ -380,16 +386,7 @@ void ChildSmooth(const std::string& file, int reps, Result& out) {
 // Key G in a real window: the smoothed density at SF 5 on the screen, then
 // presses that step it to 6 and back, each followed by the frame that shows it.
 void ChildSmoothKey(const std::string& file, int reps, Result& out) {
-    TheAGM = new AGM();
-    Script& s = *TheScript;
-    const std::string script = TempScript(DefaultScript(file) + "SetGlobal Smoothing 5\n");
-    s.ScriptFile.open(script);
-    for (;;) {
-        s.ScriptFile >> std::ws;
-        if (s.ScriptFile.peek() == EOF) break;
-        ReadCommand(s, s.ScriptFile);
-    }
-    unlink(script.c_str());
+    RunScriptText(DefaultScript(file) + "SetGlobal Smoothing 5\n");
     Display& d = *Disp;
     AGM& a = *TheAGM;
     GLFWwindow* win = d.Windows.front().Handle;
@@ -424,18 +421,8 @@ void ChildSmoothKey(const std::string& file, int reps, Result& out) {
 // what every child holds before any data.
 void ChildBaseline(bool gl, Result& out) {
     if (gl) {
-        TheAGM = new AGM();
-        Script& s = *TheScript;
-        const std::string script = TempScript(
-            "OpenGL Setup\nWindowH 0 0.9 0.9 -1 -1\nSubwin HM_Type FORCs 1 1\nEndStripe\n!\n"
-            "GL..Finish\n");
-        s.ScriptFile.open(script);
-        for (;;) {
-            s.ScriptFile >> std::ws;
-            if (s.ScriptFile.peek() == EOF) break;
-            ReadCommand(s, s.ScriptFile);
-        }
-        unlink(script.c_str());
+        RunScriptText("OpenGL Setup\nWindowH 0 0.9 0.9 -1 -1\nSubwin HM_Type FORCs 1 1\nEndStripe\n!\n"
+                      "GL..Finish\n");
         Disp->DisplayAll();
         glFinish();
     }

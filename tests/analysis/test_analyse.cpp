@@ -74,14 +74,7 @@ void PrintTo(const PassCase& c, std::ostream* os) { *os << c.what; }
 
 class PassFlags : public ::testing::TestWithParam<PassCase> {
 protected:
-    static void SetUpTestSuite() {
-        // A failed self-check waits for a key: let it read an empty input.
-        int fd = open("/dev/null", O_RDONLY);
-        if (fd >= 0) {
-            dup2(fd, 0);
-            close(fd);
-        }
-    }
+    static void SetUpTestSuite() { StdinFromNull(); }  // a failed self-check waits for a key
 };
 
 TEST_P(PassFlags, RecomputesWhatTheFlagsAskInOrder) {

@@ -111,14 +111,7 @@ Shown TakeShown() {
 
 class SmoothedAnalysis : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        // A failed self-check waits for a key: let it read an empty input.
-        int fd = open("/dev/null", O_RDONLY);
-        if (fd >= 0) {
-            dup2(fd, 0);
-            close(fd);
-        }
-    }
+    static void SetUpTestSuite() { StdinFromNull(); }  // a failed self-check waits for a key
 };
 
 // The cells keep their geometry; each shows the smoothed value at its

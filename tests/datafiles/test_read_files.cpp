@@ -454,34 +454,32 @@ TEST(ReadDataFiles, SpecialFilesAreRefusedAtOpen) {
     }
 }
 
-TEST(ReadDataFiles, ProgressMarksGoOnPastZ) {
-    std::string head = CutBefore(Fixture(VF), "0,0,300");
-    head = Edit(head, "NCrv = 3", "NCrv = 27");
-    head = Edit(head, "NData = 6", "NData = 27");
-    std::string body;
-    for (int f = 0; f < 27; ++f) body += "0,0,300\n\n" + std::to_string(1000 - 10 * f) + ",1e-4,300\n\n";
-    RunResult r = ReadDataFile(head + body);
-    EXPECT_EQ(r.status, 0);
-    ExpectInOrder(r.out, {"ABCDEFGHIJKLMNOPQRSTUVWXYZ[Read 27 FORCs, \n"});
-}
-
-// Past '~' (the 62nd FORC) the marks wrap round to '!' and stay printable:
-// no DEL, no byte above 127, no control character that would move the
-// console's cursor or ring.
-TEST(ReadDataFiles, ProgressMarksStayPrintablePastTilde) {
-    std::string head = CutBefore(Fixture(VF), "0,0,300");
-    head = Edit(head, "NCrv = 3", "NCrv = 200");
-    head = Edit(head, "NData = 6", "NData = 200");
-    std::string body;
-    for (int f = 0; f < 200; ++f) body += "0,0,300\n\n" + std::to_string(1000 - 5 * f) + ",1e-4,300\n\n";
-    RunResult r = ReadDataFile(head + body);
-    EXPECT_EQ(r.status, 0) << r.out;
-    std::string marks;
-    for (int f = 0; f < 200; ++f) marks += static_cast<char>('!' + (f + 32) % 94);
-    EXPECT_EQ(marks.substr(0, 3), "ABC");
-    EXPECT_EQ(marks.substr(61, 3), "~!\"");
-    ExpectInOrder(r.out, {marks + "Read 200 FORCs, "});
-    for (unsigned char c : r.out) EXPECT_TRUE(c == '\n' || (c >= 32 && c < 127)) << static_cast<int>(c);
+// One mark per FORC, 'A' for the first; past '~' (the 62nd) they wrap round
+// to '!' and stay printable: no DEL, no byte above 127, no control character
+// that would move the console's cursor or ring.
+TEST(ReadDataFiles, ProgressMarksGoOnPastZAndStayPrintable) {
+    struct Case {
+        int forcs;
+        const char* start;  // the first marks
+    } cases[] = {{27, "ABCDEFGHIJKLMNOPQRSTUVWXYZ["}, {200, "ABC"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.forcs);
+        std::string head = CutBefore(Fixture(VF), "0,0,300");
+        head = Edit(head, "NCrv = 3", "NCrv = " + std::to_string(c.forcs));
+        head = Edit(head, "NData = 6", "NData = " + std::to_string(c.forcs));
+        std::string body;
+        for (int f = 0; f < c.forcs; ++f) body += "0,0,300\n\n" + std::to_string(1000 - 5 * f) + ",1e-4,300\n\n";
+        RunResult r = ReadDataFile(head + body);
+        EXPECT_EQ(r.status, 0) << r.out;
+        std::string marks;
+        for (int f = 0; f < c.forcs; ++f) marks += static_cast<char>('!' + (f + 32) % 94);
+        EXPECT_EQ(marks.compare(0, std::string(c.start).size(), c.start), 0) << marks;
+        if (c.forcs > 62) {
+            EXPECT_EQ(marks.substr(61, 3), "~!\"");
+        }
+        ExpectInOrder(r.out, {marks + "Read " + std::to_string(c.forcs) + " FORCs, \n"});
+        for (unsigned char ch : r.out) EXPECT_TRUE(ch == '\n' || (ch >= 32 && ch < 127)) << static_cast<int>(ch);
+    }
 }
 
 TEST(ReadDataFiles, OlderMicroMagSeries) {

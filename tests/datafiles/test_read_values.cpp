@@ -11,6 +11,7 @@
 #include "datafiles/reader_test_util.h"
 #include "display/model.h"
 #include "engine/agm.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -32,20 +33,6 @@ std::string WriteTemp(const std::string& name, const std::string& text) {
     return path;
 }
 
-// Hysteresis-loop files wait for a key after their header: give that wait
-// an empty standard input instead of the terminal.
-struct EmptyStdin {
-    int saved = dup(0);
-    EmptyStdin() {
-        int fd = open("/dev/null", O_RDONLY);
-        dup2(fd, 0);
-        close(fd);
-    }
-    ~EmptyStdin() {
-        dup2(saved, 0);
-        close(saved);
-    }
-};
 
 // The six points that every three-FORC fixture holds.
 const std::vector<uint32_t> Starts = {0, 1, 3, 6};

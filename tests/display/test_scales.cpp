@@ -16,18 +16,6 @@
 
 namespace {
 
-struct StdinFromDevNull {
-    int saved = dup(0);
-    StdinFromDevNull() {
-        int fd = open("/dev/null", O_RDONLY);
-        dup2(fd, 0);
-        close(fd);
-    }
-    ~StdinFromDevNull() {
-        dup2(saved, 0);
-        close(saved);
-    }
-};
 
 class Scales : public ::testing::Test {
 protected:
@@ -307,7 +295,7 @@ TEST_F(Scales, MatchedAxisTakesItsScaleFromTheSaturation) {
 }
 
 TEST_F(Scales, MatchingWithoutAUsableScaleKeepsTheAxis) {
-    StdinFromDevNull noKeys;
+    EmptyStdin noKeys;
     Axis i = MakeAxis(d->R(R_H), 400);
     Axis m = MakeAxis(d->R(R_MrH2), 300);
     m.ph = 7;

@@ -14,19 +14,6 @@
 
 namespace {
 
-// Key waits read an empty stdin while one of these lives.
-struct StdinFromDevNull {
-    int saved = dup(0);
-    StdinFromDevNull() {
-        int fd = open("/dev/null", O_RDONLY);
-        dup2(fd, 0);
-        close(fd);
-    }
-    ~StdinFromDevNull() {
-        dup2(saved, 0);
-        close(saved);
-    }
-};
 
 class Tics : public ::testing::Test {
 protected:
@@ -112,7 +99,7 @@ TEST_F(Tics, ReportsTheLastTic) {
 TEST_F(Tics, RoundingBeyondTheEstimateKeepsEveryTic) {
     // 0.7 / 0.1 rounds to just below 7, so the estimate is 7 while 1.0 ... 1.7
     // holds 8 tics: reported, and the arrays grow keeping the first seven.
-    StdinFromDevNull noKeys;
+    EmptyStdin noKeys;
     d->TicNumber = 5;
     const std::string out = CaptureOut([&] { d->MakeTics(AxisH(1.35f, 0.35f, 1, 1.7f), 1); });
     EXPECT_NE(out.find("8=iTic>estimate=7, press key"), std::string::npos) << out;

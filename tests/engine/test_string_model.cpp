@@ -23,11 +23,7 @@ class StringModelTest : public ::testing::Test {
 protected:
     // A failing self-check waits for a key; it must never block the tests.
     static void SetUpTestSuite() {
-        int fd = open("/dev/null", O_RDONLY);
-        if (fd >= 0) {
-            dup2(fd, 0);
-            close(fd);
-        }
+        StdinFromNull();
     }
     void SetUp() override {
         ResetScriptSettings();

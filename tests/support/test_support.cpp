@@ -188,10 +188,24 @@ std::string CaptureOut(const std::function<void()>& f) {
     return ss.str();
 }
 
+void StdinFromNull() {
+    const int fd = open("/dev/null", O_RDONLY);
+    if (fd < 0) return;
+    dup2(fd, 0);
+    close(fd);
+}
+
+EmptyStdin::EmptyStdin() : saved(dup(0)) { StdinFromNull(); }
+
+EmptyStdin::~EmptyStdin() {
+    if (saved < 0) return;
+    dup2(saved, 0);
+    close(saved);
+}
+
 void PrepareDeathChild() {
     std::cout.rdbuf(std::cerr.rdbuf());
-    int fd = open("/dev/null", O_RDONLY);
-    if (fd >= 0) dup2(fd, 0);
+    StdinFromNull();
 }
 
 void FreshAGM() { RenewDataSet(); }

@@ -41,6 +41,17 @@ void ExpectInOrder(const std::string& out, const std::vector<std::string>& texts
 // Runs f with std::cout captured; returns what it printed.
 std::string CaptureOut(const std::function<void()>& f);
 
+// Key waits (a failed self-check, a notice) read an empty standard input:
+// for the rest of the process, or while an EmptyStdin lives.
+void StdinFromNull();
+struct EmptyStdin {
+    int saved;
+    EmptyStdin();
+    ~EmptyStdin();
+    EmptyStdin(const EmptyStdin&) = delete;
+    EmptyStdin& operator=(const EmptyStdin&) = delete;
+};
+
 // Inside a death test: console output goes to stderr (where gtest matches it)
 // and key waits read an empty stdin.
 void PrepareDeathChild();
