@@ -11,6 +11,9 @@
 //      between FORCs up to a "BEGINFORC" row; ends at the end of the file.
 //   0  MicroMag hysteresis loop: one curve per segment, lines "H,M", each
 //      segment ended by an empty line; then "MicroMag 2900/3900 Data File ends".
+//   4  Lake Shore VSM FORC file: per FORC a calibration segment and a FORC
+//      segment of comma-separated rows, each ended by an empty line
+//      (datafiles/lakeshore_reader.cpp); ends at the end of the file.
 #include <cstring>
 #include <iostream>
 #include <limits>
@@ -19,6 +22,7 @@
 #include "core/fatal.h"
 #include "core/script.h"
 #include "datafiles/data_line.h"
+#include "datafiles/lakeshore_reader.h"
 #include "datafiles/reader_support.h"
 #include "engine/agm.h"
 #include "engine/analysis.h"
@@ -132,6 +136,7 @@ bool AGM::ReadPoint(float& H, float& M) {
             ParseMicroMagPoint(l, H, M);
             return true;
         }
+        case 4: return ReadLakeShorePoint(*this, H, M);
         default: FatalStop("No data layout for AGMode " + std::to_string(AGMode));
     }
 }
@@ -165,6 +170,7 @@ void AGM::ReadCalibLine() {
                       << std::endl;
             FatalStop("!");
         }
+        case 4: ReadLakeShoreCalibration(*this); return;
         case 2: FatalStop("CSV mode doesn't support calibration line yet");
         default: FatalStop("AGMode doesn't support CalibLine");
     }
@@ -240,6 +246,7 @@ void AGM::ReadAGMData() {
     iPoint = 0;
     iCur = 0;
     HaveMCal0 = false;
+    if (AGMode == 4) StartLakeShoreData();
 
     if (AGMode == 0) SkipRestOfLine(f);  // the rest of the units line
     for (bool done = false; !done;) {
@@ -270,6 +277,7 @@ void AGM::ReadAGMData() {
                 }
                 break;
             }
+            case 4: done = LakeShoreDataEnd(*this); break;
             case 2: {
                 bool between = true;
                 while (between) {
@@ -317,6 +325,7 @@ void AGM::ReadAGMData() {
         lineOpen = false;
     }
     if (lineOpen) std::cout << std::endl;
+    if (AGMode == 4) ReportLakeShoreData();
     FORCNet_Info->NV = iPoint;
     FORCNet_Info->NBytes = static_cast<int32_t>(4 * iPoint);
     FORCNet_Info->Resized = 1;

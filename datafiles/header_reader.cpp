@@ -19,6 +19,7 @@
 #include "core/file_kind.h"
 #include "core/script.h"
 #include "datafiles/data_line.h"
+#include "datafiles/lakeshore_reader.h"
 #include "datafiles/reader_support.h"
 #include "engine/agm.h"
 #include "engine/analysis.h"
@@ -273,7 +274,13 @@ static void ReadKeywordHeader(AGM& a, bool series15) {
 static void ReadBlockHeader(AGM& a) {
     TextInFile& f = a.AGMFile;
     std::string last;
-    std::getline(f, last);  // the line after the title lines
+    std::getline(f, last);  // the line after the title lines: empty, or who wrote the file
+    // The MicroMag-style export of Lake Shore's VSM software names itself
+    // there; its INSTRUMENT lines may follow without their block name.
+    if (last.rfind(LakeShoreExportLine, 0) == 0) {
+        std::cout << "Read " << ShownText(last) << std::endl;
+        if (f.peek() == 'C') a.ReadINSTRUMENT(false);
+    }
     for (;;) {
         int c = f.peek();
         if (c != EOF) std::cout << static_cast<char>(c);
@@ -441,14 +448,21 @@ void AGM::ReadHeaders() {
             s.CheckScript(line3, "; Copyright");
             break;
         }
+        case '#':
+            s.CheckScript(line1, LakeShoreFirstLine);
+            AGMode = 4;
+            HasCalibLine = 1;
+            std::cout << "Reading Lake Shore VSM FORC file" << std::endl;
+            break;
         default:
             FatalStop("Bad AGMode in file:" + ShownText(line1) + " (" + name + " is of no known kind: " +
-                      "its first line must begin \"MicroMag 2900\", \";Quantum Design VSM FORC\" or " +
-                      "\"[Header]\")");
+                      "its first line must begin \"MicroMag 2900\", \";Quantum Design VSM FORC\", " +
+                      "\"[Header]\" or \"" + LakeShoreFirstLine + "\")");
     }
 
     if (series15 || AGMode == 3) ReadKeywordHeader(*this, series15);
     else if (AGMode == 2) ReadVsmCsvHeader(*this);
+    else if (AGMode == 4) ReadLakeShoreHeader(*this, line1);
     else ReadBlockHeader(*this);
     CompleteHeader(*this);
 }

@@ -18,13 +18,15 @@ void AGM::SkipBlock() {
     if (TheScript->Verbose) std::cout << "Skip";
 }
 
-void AGM::ReadINSTRUMENT() {
+void AGM::ReadINSTRUMENT(bool nameLine) {
     Script& s = *TheScript;
     TextInFile& f = AGMFile;
     std::cout << std::endl << "ReadINSTRUMENT |";
     std::string line;
-    std::getline(f, line);
-    s.CheckScript(line, "INSTRUMENT");
+    if (nameLine) {
+        std::getline(f, line);
+        s.CheckScript(line, "INSTRUMENT");
+    }
     for (;;) {
         int c = f.peek();
         if (c == EOF) FatalStop("AGM file ends inside its INSTRUMENT block");

@@ -29,6 +29,7 @@ const char* KindName(int mode) {
         case 1: return "MicroMag FORC";
         case 2: return "VSM comma-separated";
         case 3: return "VSM FORC";
+        case 4: return "Lake Shore VSM FORC";
         default: return "";
     }
 }

@@ -39,7 +39,7 @@ public:
     AGM(const AGM&) = delete;
     AGM& operator=(const AGM&) = delete;
 
-    int32_t AGMode = -1;           // kind of data file; -1 = no file read (0 is a hysteresis loop)
+    int32_t AGMode = -1;           // kind of data file; -1 = no file read (0 is a hysteresis loop, 4 Lake Shore)
     int32_t UnitSystem = 0;        // 0 cgs (Oe, emu), 1 SI (T, A m^2)
     std::string HUnits[2] = {"Oe", "T"};
     std::string MUnits[2] = {"emu", "Am\xB2"};
@@ -176,7 +176,7 @@ public:
     bool ReadPoint(float& H, float& M);
     void ReadCalibLine();
     void SkipBlock();
-    void ReadINSTRUMENT();
+    void ReadINSTRUMENT(bool nameLine = true);  // false: its lines without the name line
     void ReadPROCESSING();
     void ReadVIEWPORT();
     void ReadSCRIPT();
