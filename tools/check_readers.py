@@ -34,6 +34,11 @@ CASES = [
     ("loop.agm", ["--kind", "hyst", "--points", "2000"]),
     ("loop_si.agm", ["--kind", "hyst", "--points", "1000", "--units", "hybrid"]),
     ("old.agm", ["--kind", "series15", "--points", "2000"]),
+    ("ls.txt", ["--kind", "lakeshore", "--points", "3000", "--drift", "0.02"]),
+    ("ls_si.txt", ["--kind", "lakeshore", "--points", "3000", "--units", "hybrid", "--crlf",
+                   "--flagged", "40"]),
+    ("mm_lsx.agm", ["--kind", "micromag", "--points", "2000", "--units", "hybrid",
+                    "--lakeshore-export"]),
     ("old_same.agm", ["--kind", "series15", "--points", "2000", "--title-same-line",
                       "--units", "hybrid"]),
 ]
