@@ -131,7 +131,7 @@ TEST(ReadDataFiles, BrokenFilesStopWithTheirMessage) {
         // recognition
         {"first line", VF, {{";Quantum Design VSM FORC", "Hello"}}, "",
          "Bad AGMode in file:Hello (data.frc is of no known kind: its first line must begin \"MicroMag "
-         "2900\", \";Quantum Design VSM FORC\" or \"[Header]\")"},
+         "2900\", \";Quantum Design VSM FORC\", \"[Header]\" or \"#RUN ON SOFTWARE VERSION:\")"},
         {"sub mode", MM, {{"; First-order reversal curves", "; Remanence curves"}}, "",
          "Bad SubMode in fileRemanence curves"},
         {"no blank after vs.", MM, {{"vs. field", "vs.field"}}, "",
@@ -414,7 +414,7 @@ TEST(ReadDataFiles, ForcCountsOutOfRangeEndTheRun) {
 // without a writer must not block the open, /dev/zero must not be read.
 TEST(ReadDataFiles, SpecialFilesAreRefusedAtOpen) {
     const std::string known = " is of no known kind: its first line must begin \"MicroMag 2900\", "
-                              "\";Quantum Design VSM FORC\" or \"[Header]\")";
+                              "\";Quantum Design VSM FORC\", \"[Header]\" or \"#RUN ON SOFTWARE VERSION:\")";
     struct Case {
         std::string name;  // made in the run's folder unless absolute
         char make;         // d directory, p FIFO, z link to /dev/zero, f file with `text`, 0 nothing

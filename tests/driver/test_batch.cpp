@@ -163,15 +163,16 @@ TEST(BatchRun, EverySampleKindWithoutAnXServer) {
         {"sample_vsm.dat", "sample_vsm.dat", "VSM comma-separated", "cgs", "77", "3003"},
         {"single_hysteron.agm", "single_hysteron", "MicroMag FORC", "cgs", "63", "2016"},
         {"sample_hyst.agm", "sample_hyst", "MicroMag hysteresis loop", "cgs", "2", "2000"},
+        {"sample_lakeshore.txt", "sample_lakeshore", "Lake Shore VSM FORC", "SI", "24", "296"},
     };
     const std::string dir = MakeTempDir();
     std::vector<std::string> args = {"--batch", "--out", dir + "/out", "--format", "png,svg", "--jobs", "4"};
     for (const SampleRow& s : samples) args.push_back(Sample(s.file));
     const RunResult r = RunTalvex(args, dir);
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find("7 of 7 files done, summary in " + dir + "/out/summary.csv"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("8 of 8 files done, summary in " + dir + "/out/summary.csv"), std::string::npos) << r.out;
     auto rows = SummaryRows(ReadFile(dir + "/out/summary.csv"));
-    ASSERT_EQ(rows.size(), 7u);
+    ASSERT_EQ(rows.size(), 8u);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const SampleRow& s = samples[i];
         SCOPED_TRACE(s.file);
@@ -199,9 +200,12 @@ TEST(BatchRun, EverySampleKindWithoutAnXServer) {
     EXPECT_EQ(rows[5]["peak_Hb"], "200");
     EXPECT_NEAR(std::atof(rows[5]["integrated_density"].c_str()), 0.002, 1e-6);
     // The figures are labelled in the file's units, as text in the SVG.
-    const std::string si = ReadFile(dir + "/out/sample_si_forc.svg");
-    EXPECT_NE(si.find(">Bc (mT)</text>"), std::string::npos);
-    EXPECT_NE(si.find(">Bu (mT)</text>"), std::string::npos);
+    for (const char* stem : {"sample_si", "sample_lakeshore"}) {
+        SCOPED_TRACE(stem);
+        const std::string si = ReadFile(dir + "/out/" + stem + "_forc.svg");
+        EXPECT_NE(si.find(">Bc (mT)</text>"), std::string::npos);
+        EXPECT_NE(si.find(">Bu (mT)</text>"), std::string::npos);
+    }
     const std::string cgs = ReadFile(dir + "/out/sample_micromag_forc.svg");
     EXPECT_NE(cgs.find(">Hc (Oe)</text>"), std::string::npos);
     EXPECT_NE(cgs.find(">400</text>"), std::string::npos);  // a tic number

@@ -241,7 +241,9 @@ INSTANTIATE_TEST_SUITE_P(
                       DataCase{"sample_hyst.agm", {"Read 2 FORCs, ", "Will not display Thing Density in hysteresis mode"}},
                       DataCase{"sample_series15.agm", {"Reading MicroMag Series 0015 FORC file", "Read 77 FORCs, "}},
                       DataCase{"sample_si.agm", {"Units:Hybrid SI", "Read 34 FORCs, "}},
-                      DataCase{"single_hysteron.agm", {"Read 63 FORCs, "}}),
+                      DataCase{"single_hysteron.agm", {"Read 63 FORCs, "}},
+                      DataCase{"sample_lakeshore.txt", {"Reading Lake Shore VSM FORC file", "Units:SI",
+                                                        "Read 24 FORCs, ", "Left out 4 flagged readings"}}),
     [](const ::testing::TestParamInfo<DataCase>& i) {
         std::string n = i.param.file;
         for (char& ch : n)
