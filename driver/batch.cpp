@@ -15,7 +15,9 @@
 #include <map>
 #include <sstream>
 
-#include "datafiles/atomic_file.h"
+#include "core/fatal.h"
+#include "core/out_file.h"
+#include "core/write_failures.h"
 #include "datafiles/csv_format.h"
 
 // ---------------------------------------------------------------- names
@@ -88,7 +90,7 @@ std::string EncodeResult(const BatchResult& r) {
        << Clean(r.MomentUnit) << s << Clean(r.Smoothing) << s << r.NForc << s << r.Points << s << Num(r.PeakHc)
        << s << Num(r.PeakHb) << s << Num(r.MedianHc) << s << Num(r.Integral) << s << Num(r.ReversibleFraction)
        << s << r.HavePeak << s << r.HaveIntegral << s << r.HaveReversible << s << Num(r.Seconds) << s << r.Ok
-       << s << Clean(r.Error) << "\n";
+       << s << Clean(r.Error) << s << r.FailedWrites << "\n";
     return os.str();
 }
 
@@ -102,7 +104,7 @@ bool DecodeResult(const std::string& text, BatchResult& r) {
         if (e == std::string::npos) break;
         at = e + 1;
     }
-    if (f.size() != 19) return false;
+    if (f.size() != 20) return false;
     auto d = [](const std::string& s) { return s.empty() ? 0.0 : std::strtod(s.c_str(), nullptr); };
     r.File = f[0];
     r.Kind = f[1];
@@ -123,6 +125,7 @@ bool DecodeResult(const std::string& text, BatchResult& r) {
     r.Seconds = d(f[16]);
     r.Ok = f[17] == "1";
     r.Error = f[18];
+    r.FailedWrites = static_cast<unsigned>(std::strtoul(f[19].c_str(), nullptr, 10));
     return true;
 }
 
@@ -195,13 +198,23 @@ std::string LastError(const std::string& log) {
     if (nul >= 0) dup2(nul, 0);
     const int log = open(logTemp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (log >= 0) dup2(log, 1);
+    // A run of its own: what the batch failed to write before (a log) is not this file's.
+    ClearFailedWrites();
     BatchResult r = analyse(o, job);
+    // Every output that could not be written fails the file, also one the
+    // analysis did not name in its result.
+    r.FailedWrites = FailedWrites();
+    if (r.FailedWrites > 0 && r.Ok) {
+        r.Ok = false;
+        r.Error = FailedWritesLine();
+    }
     const std::string text = EncodeResult(r);
     std::fflush(stdout);
     std::cout.flush();
     ssize_t sent = write(out, text.data(), text.size());
     (void)sent;
-    std::_Exit(r.Ok ? 0 : 1);
+    // The log ends as a script run ends: with the count of lost files.
+    ExitProgram(r.Ok ? 0 : 1);
 }
 
 void Bar(std::size_t done, std::size_t total) {
@@ -300,8 +313,16 @@ int RunBatch(const BatchOptions& o, BatchFileFn analyse) {
             res.Error = why;
         }
         res.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - r.Start).count();
-        // The log is written like every other output: whole, or not at all.
-        if (std::rename(r.LogTemp.c_str(), r.Log.c_str()) != 0) std::remove(r.LogTemp.c_str());
+        // The process wrote its console into a scratch file; the log is
+        // written from it like every other output, whole or not at all, and
+        // a log that could not be written fails its file.
+        std::remove(r.LogTemp.c_str());
+        for (unsigned k = 0; k < res.FailedWrites; ++k) CountFailedWrite();
+        const std::string logError = WriteWholeFile(r.Log, log);
+        if (!logError.empty()) {
+            res.Ok = false;
+            res.Error += (res.Error.empty() ? "" : "; ") + logError;
+        }
         ++done;
         if (o.Verbose) std::cout << (bar ? "\r\033[K" : "") << log << std::flush;
         if (!o.Quiet || !res.Ok) {
@@ -318,7 +339,7 @@ int RunBatch(const BatchOptions& o, BatchFileFn analyse) {
     std::size_t failed = 0;
     for (const BatchResult& r : results) failed += r.Ok ? 0 : 1;
     const std::string summary = o.OutDir + "/summary.csv";
-    const std::string error = WriteFileAtomically(summary, SummaryCsv(results));
+    const std::string error = WriteWholeFile(summary, SummaryCsv(results));
     if (!error.empty()) std::cout << error << std::endl;
     std::cout << jobs.size() - failed << " of " << jobs.size() << " files done";
     if (error.empty()) std::cout << ", summary in " << summary;
