@@ -58,7 +58,9 @@ void AGM::WriteSynAGM() {
     std::string name = TheScript->runID + "_syn.agm";
     OutFile file(name);
     std::ostream& out = file.Stream();
-    if (file.Ok()) std::cout << "Opened output  AGM file" << std::endl;
+    // A file that could not even be opened is named here, once.
+    const bool opened = file.Ok();
+    if (opened) std::cout << "Opened output  AGM file" << std::endl;
     else std::cout << "Couldn't write output AGM file" << std::endl << file.Error() << std::endl;
     std::cout << std::endl;
 
@@ -101,8 +103,6 @@ void AGM::WriteSynAGM() {
             out << HData[i] << "," << MData[i] << "\n";
         out << "\n";
     }
-    // Reported once: a file that could not even be opened was named above.
-    const bool opened = file.Ok();
     const std::string error = file.Commit();
     if (opened && !error.empty()) std::cout << error << std::endl;
 }
@@ -115,7 +115,8 @@ void AGM::WriteLongFile() {
     std::string name = base + ".Long";
     OutFile file(name);
     std::ostream& out = file.Stream();
-    if (file.Ok()) std::cout << "Opened output file " << name << std::endl;
+    const bool opened = file.Ok();
+    if (opened) std::cout << "Opened output file " << name << std::endl;
     else std::cout << "Couldn't write output.Long file" << std::endl << file.Error() << std::endl;
 
     const uint16_t nf = WritableForcs(*this);
@@ -128,7 +129,6 @@ void AGM::WriteLongFile() {
         for (uint32_t i = first; i < end; ++i)
             out << HData[first] << " " << HData[i] << " " << MData[i] << "\n";
     }
-    const bool opened = file.Ok();
     const std::string error = file.Commit();
     if (opened && !error.empty()) std::cout << error << std::endl;
 }
