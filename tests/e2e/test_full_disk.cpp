@@ -4,8 +4,10 @@
 //
 // The disk is a small tmpfs, filled up before the run, mounted in a private
 // mount namespace (as root, or as anyone where user namespaces are allowed)
-// so nothing outside the test sees it. Where no namespace can be made, a
-// file-size limit of 0 (ulimit -f) makes every write fail instead.
+// so nothing outside the test sees it. Every case also runs under a
+// file-size limit of 0 (ulimit -f), which makes every write fail with EFBIG
+// and, unless the program ignores it, sends SIGXFSZ; where no namespace can
+// be made, that is the only full disk.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,17 +27,19 @@ struct FullDisk {
     std::string reason;  // what the system says to a write
 };
 
-const FullDisk& HowToFill() {
-    static const FullDisk how = [] {
-        const std::string dir = MakeTempDir();
-        for (const char* wrap : {"unshare -m", "unshare -rm"}) {
-            const std::string cmd = std::string(wrap) + " sh -c 'mount -t tmpfs -o size=64k tmpfs \"$0\"' '" + dir +
-                                    "' > /dev/null 2>&1";
-            if (std::system(cmd.c_str()) == 0) return FullDisk{wrap, "No space left on device"};
+std::vector<FullDisk> WaysToFill() {
+    std::vector<FullDisk> ways;
+    const std::string dir = MakeTempDir();
+    for (const char* wrap : {"unshare -m", "unshare -rm"}) {
+        const std::string cmd =
+            std::string(wrap) + " sh -c 'mount -t tmpfs -o size=64k tmpfs \"$0\"' '" + dir + "' > /dev/null 2>&1";
+        if (std::system(cmd.c_str()) == 0) {
+            ways.push_back({wrap, "No space left on device"});
+            break;
         }
-        return FullDisk{"", "File too large"};
-    }();
-    return how;
+    }
+    ways.push_back({"", "File too large"});
+    return ways;
 }
 
 struct FullRun {
@@ -48,8 +52,7 @@ std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
 // Runs the program with args in a copy of stage on a full disk, and copies
 // what the disk holds afterwards out of it.
-FullRun RunOnFullDisk(const std::string& stage, const std::vector<std::string>& args) {
-    const FullDisk& how = HowToFill();
+FullRun RunOnFullDisk(const FullDisk& how, const std::string& stage, const std::vector<std::string>& args) {
     const std::string dir = MakeTempDir();
     fs::create_directory(dir + "/disk");
     std::string run = Quoted(TALVEX_EXE);
@@ -106,6 +109,29 @@ struct WriterCase {
     std::vector<std::string> named;    // as the messages name them
 };
 
+// One writer's run on a full disk, and what it left.
+void CheckWriter(const FullDisk& how, const WriterCase& c) {
+    const std::string stage = MakeTempDir();
+    fs::copy_file(SourcePath("examples/single_hysteron.agm"), stage + "/data.agm");
+    fs::create_directory(stage + "/out");
+    if (!c.script.empty()) WriteFile(stage + "/run.scrpt", c.script);
+    for (const std::string& t : c.targets) WriteFile(stage + "/" + t, "previous " + t + "\n");
+    const std::vector<std::string> before = Listing(stage);
+
+    const FullRun r = c.script.empty() ? RunOnFullDisk(how, stage, {"--batch", "--out", "out", "data.agm"})
+                                       : RunOnFullDisk(how, stage, {"run.scrpt"});
+    ASSERT_FALSE(r.after.empty()) << "the full disk could not be set up";
+    EXPECT_EQ(r.status, 1) << r.out;
+    for (const std::string& n : c.named)
+        EXPECT_NE(r.out.find("Couldn't write " + n + ": " + how.reason), std::string::npos) << n << "\n" << r.out;
+    const std::size_t lost = c.targets.size();
+    const std::string closing = std::to_string(lost) + (lost == 1 ? " file" : " files") + " could not be written\n";
+    EXPECT_EQ(r.out.substr(r.out.size() - std::min(r.out.size(), closing.size())), closing) << r.out;
+    EXPECT_EQ(r.out.find("!Error"), std::string::npos) << r.out;  // the run went on
+    for (const std::string& t : c.targets) EXPECT_EQ(ReadFile(r.after + "/" + t), "previous " + t + "\n") << t;
+    EXPECT_EQ(Listing(r.after), before);  // nothing new: no temporary, no half file
+}
+
 TEST(FullDisk, EveryWriterReportsAndKeepsThePreviousFile) {
     const std::vector<std::string> figures = {"run_forc.png", "run_curves.png", "run_forc.pdf",
                                               "run_curves.pdf", "run_forc.svg", "run_curves.svg"};
@@ -128,31 +154,11 @@ TEST(FullDisk, EveryWriterReportsAndKeepsThePreviousFile) {
          {"shot1.png"}},
         {"batch", "", batchTargets, batchNamed},
     };
-    const FullDisk& how = HowToFill();
-    std::cout << "full disk: " << (how.wrap.empty() ? "ulimit -f 0" : "tmpfs under " + how.wrap) << std::endl;
-    for (const WriterCase& c : cases) {
-        SCOPED_TRACE(c.writer);
-        const std::string stage = MakeTempDir();
-        fs::copy_file(SourcePath("examples/single_hysteron.agm"), stage + "/data.agm");
-        fs::create_directory(stage + "/out");
-        if (!c.script.empty()) WriteFile(stage + "/run.scrpt", c.script);
-        for (const std::string& t : c.targets) WriteFile(stage + "/" + t, "previous " + t + "\n");
-        const std::vector<std::string> before = Listing(stage);
-
-        const FullRun r = c.script.empty() ? RunOnFullDisk(stage, {"--batch", "--out", "out", "data.agm"})
-                                           : RunOnFullDisk(stage, {"run.scrpt"});
-        ASSERT_FALSE(r.after.empty()) << "the full disk could not be set up";
-        EXPECT_EQ(r.status, 1) << r.out;
-        for (const std::string& n : c.named)
-            EXPECT_NE(r.out.find("Couldn't write " + n + ": " + how.reason), std::string::npos) << n << "\n" << r.out;
-        const std::size_t lost = c.targets.size();
-        const std::string closing =
-            std::to_string(lost) + (lost == 1 ? " file" : " files") + " could not be written\n";
-        EXPECT_EQ(r.out.substr(r.out.size() - std::min(r.out.size(), closing.size())), closing) << r.out;
-        EXPECT_EQ(r.out.find("!Error"), std::string::npos) << r.out;  // the run went on
-        for (const std::string& t : c.targets) EXPECT_EQ(ReadFile(r.after + "/" + t), "previous " + t + "\n") << t;
-        EXPECT_EQ(Listing(r.after), before);  // nothing new: no temporary, no half file
-    }
+    for (const FullDisk& how : WaysToFill())
+        for (const WriterCase& c : cases) {
+            SCOPED_TRACE(std::string(c.writer) + (how.wrap.empty() ? " under ulimit -f 0" : " on a tmpfs, " + how.wrap));
+            CheckWriter(how, c);
+        }
 }
 
 }  // namespace
