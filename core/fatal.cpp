@@ -6,6 +6,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "core/out_file.h"
+#include "core/write_failures.h"
+
 void WaitKey() {
     std::cout.flush();
 #ifdef TALVEX_FUZZ
@@ -35,6 +38,10 @@ void WaitKey() {
 }
 
 void ExitProgram(int status) {
+    // Every end of a run passes here: files that could not be written are
+    // counted in its status, and a writer cut short leaves no temporary.
+    OutFile::RemoveUnfinished();
+    status = RunEndStatus(status);
     std::cout.flush();
     std::cerr.flush();
 #ifdef TALVEX_FUZZ

@@ -11,7 +11,9 @@
 // wait to pass by itself.
 void WaitKey();
 
-// Ends the process with the given status after flushing the console.
+// Ends the process with the given status after flushing the console; a run
+// in which a file could not be written says so and ends with status 1 rather
+// than 0. Temporaries of files still being written are removed.
 // Fuzz builds throw ProgramExit instead, so the harness can go on.
 [[noreturn]] void ExitProgram(int status);
 

@@ -9,8 +9,8 @@
 #include <vector>
 #include <algorithm>
 
+#include "core/out_file.h"
 #include "core/script.h"
-#include "datafiles/atomic_file.h"
 #include "datafiles/csv_format.h"
 #include "engine/agm.h"
 #include "engine/smoothed_density.h"
@@ -110,19 +110,19 @@ uint32_t WriteDensityRows(const AGM& a, std::ostream& out) {
 }
 
 std::string WriteDensityCsv(const AGM& a, const std::string& path, uint32_t& rows) {
-    AtomicFile file(path);
+    OutFile file(path);
     rows = Rows(a, [&](const std::string& block) { return file.Write(block); });
     return file.Commit();
 }
 
-bool WriteDensityFile(const AGM& a) {
+std::string WriteDensityFile(const AGM& a) {
     const std::string name = TheScript->runID + "_dens.csv";
     uint32_t rows = 0;
     const std::string error = WriteDensityCsv(a, name, rows);
     if (!error.empty()) {
-        std::cout << "Error writing density file " << name << ": " << error << std::endl;
-        return false;
+        std::cout << error << std::endl;
+        return error;
     }
     std::cout << "Wrote " << rows << " plaquettes to " << name << std::endl;
-    return true;
+    return "";
 }

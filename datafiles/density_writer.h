@@ -37,4 +37,5 @@ bool PlaquettesStale(const AGM& a);
 
 // Writes the plaquettes as they are to runID + "_dens.csv" and reports it;
 // the command "writeDensity" brings them up to date first.
-bool WriteDensityFile(const AGM& a);  // false when the file could not be written
+// Returns "" or the error text, which it has printed.
+std::string WriteDensityFile(const AGM& a);

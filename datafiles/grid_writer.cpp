@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "datafiles/atomic_file.h"
+#include "core/out_file.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ constexpr std::size_t BlockBytes = 1 << 20;
 }  // namespace
 
 std::string WriteGridCsv(const std::string& path, const RegularGrid& grid, const CsvUnits& units) {
-    AtomicFile file(path);
+    OutFile file(path);
     const std::string h = " (" + units.Field + ")";
     std::string block = "Hc" + h + ",Hb" + h + "," + DensityColumn(units) + "\n";
     block.reserve(BlockBytes + 256);

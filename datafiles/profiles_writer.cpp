@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "datafiles/atomic_file.h"
+#include "core/out_file.h"
 
 namespace {
 
@@ -40,5 +40,5 @@ std::string WriteProfilesCsv(const std::string& path, const DensityProfiles& p, 
         FromGrid(text, p.AlongHb, r);
         text += '\n';
     }
-    return WriteFileAtomically(path, text);
+    return WriteWholeFile(path, text);
 }

@@ -58,8 +58,10 @@ void AGM::WriteSynAGM() {
     std::string name = TheScript->runID + "_syn.agm";
     OutFile file(name);
     std::ostream& out = file.Stream();
-    if (file.is_open()) std::cout << "Opened output  AGM file" << std::endl;
-    else std::cout << "Couldn't write output AGM file" << std::endl;
+    // A file that could not even be opened is named here, once.
+    const bool opened = file.Ok();
+    if (opened) std::cout << "Opened output  AGM file" << std::endl;
+    else std::cout << "Couldn't write output AGM file" << std::endl << file.Error() << std::endl;
     std::cout << std::endl;
 
     const Ranges r = PlotRanges(*this);
@@ -101,7 +103,8 @@ void AGM::WriteSynAGM() {
             out << HData[i] << "," << MData[i] << "\n";
         out << "\n";
     }
-    if (file.is_open() && !file.Commit()) std::cout << "Error writing output AGM file " << name << std::endl;
+    const std::string error = file.Commit();
+    if (opened && !error.empty()) std::cout << error << std::endl;
 }
 
 void AGM::WriteLongFile() {
@@ -112,8 +115,9 @@ void AGM::WriteLongFile() {
     std::string name = base + ".Long";
     OutFile file(name);
     std::ostream& out = file.Stream();
-    if (file.is_open()) std::cout << "Opened output file " << name << std::endl;
-    else std::cout << "Couldn't write output.Long file" << std::endl;
+    const bool opened = file.Ok();
+    if (opened) std::cout << "Opened output file " << name << std::endl;
+    else std::cout << "Couldn't write output.Long file" << std::endl << file.Error() << std::endl;
 
     const uint16_t nf = WritableForcs(*this);
     out << "Following lines are HR, H, and M of FORC measurements\n"
@@ -125,5 +129,6 @@ void AGM::WriteLongFile() {
         for (uint32_t i = first; i < end; ++i)
             out << HData[first] << " " << HData[i] << " " << MData[i] << "\n";
     }
-    if (file.is_open() && !file.Commit()) std::cout << "Error writing output file " << name << std::endl;
+    const std::string error = file.Commit();
+    if (opened && !error.empty()) std::cout << error << std::endl;
 }

@@ -49,7 +49,8 @@ static void CaptureWindow(const Window& w, const std::string& path) {
     const size_t row = static_cast<size_t>(w.Wid) * 3;
     for (int y = 0; y < w.Ht; ++y)  // GL rows run bottom-up
         std::copy_n(&raw[(w.Ht - 1 - y) * row], row, &img.RGB[y * row]);
-    if (WritePNG(path, img)) std::cout << "Wrote image " << path << std::endl;
+    const std::string error = WritePNG(path, img);
+    std::cout << (error.empty() ? "Wrote image " + path : error) << std::endl;
 }
 
 void Display::SaveImages(const std::string& stem) {

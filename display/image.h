@@ -11,7 +11,7 @@ struct Image {
     const uint8_t* At(int x, int y) const { return &RGB[3 * (static_cast<size_t>(y) * Width + x)]; }
 };
 
-// Writes an 8-bit RGB PNG; false (with a message) when the file cannot be written.
-bool WritePNG(const std::string& path, const Image& image);
+// Writes an 8-bit RGB PNG; "" or the error text naming the file and the reason.
+std::string WritePNG(const std::string& path, const Image& image);
 // Reads an 8-bit RGB(A) PNG; false when it cannot be read.
 bool ReadPNG(const std::string& path, Image& image);

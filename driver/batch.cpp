@@ -1,6 +1,7 @@
 #include "driver/batch.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,8 +15,11 @@
 #include <iostream>
 #include <map>
 #include <sstream>
+#include <vector>
 
-#include "datafiles/atomic_file.h"
+#include "core/fatal.h"
+#include "core/out_file.h"
+#include "core/write_failures.h"
 #include "datafiles/csv_format.h"
 
 // ---------------------------------------------------------------- names
@@ -88,7 +92,7 @@ std::string EncodeResult(const BatchResult& r) {
        << Clean(r.MomentUnit) << s << Clean(r.Smoothing) << s << r.NForc << s << r.Points << s << Num(r.PeakHc)
        << s << Num(r.PeakHb) << s << Num(r.MedianHc) << s << Num(r.Integral) << s << Num(r.ReversibleFraction)
        << s << r.HavePeak << s << r.HaveIntegral << s << r.HaveReversible << s << Num(r.Seconds) << s << r.Ok
-       << s << Clean(r.Error) << "\n";
+       << s << Clean(r.Error) << s << r.FailedWrites << "\n";
     return os.str();
 }
 
@@ -102,7 +106,7 @@ bool DecodeResult(const std::string& text, BatchResult& r) {
         if (e == std::string::npos) break;
         at = e + 1;
     }
-    if (f.size() != 19) return false;
+    if (f.size() != 20) return false;
     auto d = [](const std::string& s) { return s.empty() ? 0.0 : std::strtod(s.c_str(), nullptr); };
     r.File = f[0];
     r.Kind = f[1];
@@ -123,6 +127,7 @@ bool DecodeResult(const std::string& text, BatchResult& r) {
     r.Seconds = d(f[16]);
     r.Ok = f[17] == "1";
     r.Error = f[18];
+    r.FailedWrites = static_cast<unsigned>(std::strtoul(f[19].c_str(), nullptr, 10));
     return true;
 }
 
@@ -154,8 +159,10 @@ namespace {
 
 struct Running {
     std::size_t Index;
-    int Pipe;
-    std::string Log, LogTemp;
+    int Pipe;           // the result, read when the process has ended
+    int Console;        // the process's console, read as it comes
+    std::string Log;    // its path, and what came through Console
+    std::string Text;
     std::chrono::steady_clock::time_point Start;
 };
 
@@ -173,6 +180,28 @@ std::string ReadAll(int fd) {
     }
 }
 
+// Waits for console text of the running processes and takes what came;
+// returns the process whose console ended (it has closed its end: it has
+// ended, or is about to), or 0.
+pid_t ReadConsoles(std::map<pid_t, Running>& running) {
+    std::vector<pollfd> fds;
+    std::vector<pid_t> pids;
+    for (auto& [pid, r] : running) {
+        fds.push_back({r.Console, POLLIN, 0});
+        pids.push_back(pid);
+    }
+    if (poll(fds.data(), fds.size(), -1) < 0) return 0;  // a signal: try again
+    for (std::size_t k = 0; k < fds.size(); ++k) {
+        if (!fds[k].revents) continue;
+        Running& r = running[pids[k]];
+        char buf[65536];
+        const ssize_t n = read(r.Console, buf, sizeof buf);
+        if (n > 0) r.Text.append(buf, static_cast<std::size_t>(n));
+        else if (n == 0 || errno != EINTR) return pids[k];
+    }
+    return 0;
+}
+
 // The last error message of a log, without its ", press key".
 std::string LastError(const std::string& log) {
     const std::size_t at = log.rfind("!Error: ");
@@ -184,24 +213,34 @@ std::string LastError(const std::string& log) {
     return e;
 }
 
-// The file's process: console into its log, no key to wait for, the result
-// through the pipe. Never returns.
+// The file's process: console to the batch, which writes it into the log;
+// no key to wait for, the result through the pipe. Never returns.
 [[noreturn]] void RunChild(const BatchOptions& o, const BatchJob& job, BatchFileFn analyse, int out,
-                           const std::string& logTemp) {
+                           int console) {
     // A file-size limit fails the write, which the file reports, instead
     // of ending the process before it can.
     signal(SIGXFSZ, SIG_IGN);
     const int nul = open("/dev/null", O_RDONLY);
     if (nul >= 0) dup2(nul, 0);
-    const int log = open(logTemp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (log >= 0) dup2(log, 1);
+    dup2(console, 1);
+    close(console);
+    // A run of its own: what the batch failed to write before (a log) is not this file's.
+    ClearFailedWrites();
     BatchResult r = analyse(o, job);
+    // Every output that could not be written fails the file, also one the
+    // analysis did not name in its result.
+    r.FailedWrites = FailedWrites();
+    if (r.FailedWrites > 0 && r.Ok) {
+        r.Ok = false;
+        r.Error = FailedWritesLine();
+    }
     const std::string text = EncodeResult(r);
     std::fflush(stdout);
     std::cout.flush();
     ssize_t sent = write(out, text.data(), text.size());
     (void)sent;
-    std::_Exit(r.Ok ? 0 : 1);
+    // The log ends as a script run ends: with the count of lost files.
+    ExitProgram(r.Ok ? 0 : 1);
 }
 
 void Bar(std::size_t done, std::size_t total) {
@@ -234,13 +273,15 @@ int RunBatch(const BatchOptions& o, BatchFileFn analyse) {
     while (done < jobs.size()) {
         while (next < jobs.size() && static_cast<int>(running.size()) < o.Jobs) {
             const BatchJob& job = jobs[next];
-            Running r{next, -1, o.OutDir + "/" + job.ID + ".log", "", std::chrono::steady_clock::now()};
-            r.LogTemp = r.Log + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(next);
-            int p[2];
-            if (pipe(p) != 0) {
+            Running r{next, -1, -1, o.OutDir + "/" + job.ID + ".log", "", std::chrono::steady_clock::now()};
+            int p[2], c[2];
+            const bool piped = pipe(p) == 0;
+            if (!piped || pipe(c) != 0) {
+                const int err = errno;
+                if (piped) close(p[0]), close(p[1]);
                 results[next] = BatchResult{};
                 results[next].File = job.File;
-                results[next].Error = std::string("cannot start its process: ") + std::strerror(errno);
+                results[next].Error = std::string("cannot start its process: ") + std::strerror(err);
                 ++next;
                 ++done;
                 continue;
@@ -249,11 +290,14 @@ int RunBatch(const BatchOptions& o, BatchFileFn analyse) {
             const pid_t pid = fork();
             if (pid == 0) {
                 close(p[0]);
-                RunChild(o, job, analyse, p[1], r.LogTemp);
+                close(c[0]);
+                RunChild(o, job, analyse, p[1], c[1]);
             }
             close(p[1]);
+            close(c[1]);
             if (pid < 0) {
                 close(p[0]);
+                close(c[0]);
                 results[next].File = job.File;
                 results[next].Error = std::string("cannot start its process: ") + std::strerror(errno);
                 ++next;
@@ -261,34 +305,24 @@ int RunBatch(const BatchOptions& o, BatchFileFn analyse) {
                 continue;
             }
             r.Pipe = p[0];
+            r.Console = c[0];
             running[pid] = r;
             ++next;
         }
         if (running.empty()) continue;
+        const pid_t pid = ReadConsoles(running);
+        if (pid == 0) continue;
+        Running r = running[pid];
+        running.erase(pid);
+        close(r.Console);
         int status = 0;
-        const pid_t pid = waitpid(-1, &status, 0);
-        if (pid < 0) {
-            if (errno == EINTR) continue;
-            break;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
-        auto it = running.find(pid);
-        if (it == running.end()) continue;
-        Running r = it->second;
-        running.erase(it);
         const std::string text = ReadAll(r.Pipe);
         close(r.Pipe);
         const BatchJob& job = jobs[r.Index];
         BatchResult& res = results[r.Index];
-        const std::string log = [&] {
-            FILE* f = std::fopen(r.LogTemp.c_str(), "rb");
-            std::string s;
-            if (!f) return s;
-            char buf[65536];
-            std::size_t n;
-            while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-            std::fclose(f);
-            return s;
-        }();
+        const std::string& log = r.Text;
         if (!DecodeResult(text, res)) {
             res = BatchResult{};
             res.File = job.File;
@@ -300,8 +334,14 @@ int RunBatch(const BatchOptions& o, BatchFileFn analyse) {
             res.Error = why;
         }
         res.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - r.Start).count();
-        // The log is written like every other output: whole, or not at all.
-        if (std::rename(r.LogTemp.c_str(), r.Log.c_str()) != 0) std::remove(r.LogTemp.c_str());
+        // The log is written like every other output, whole or not at all,
+        // and a log that could not be written fails its file.
+        for (unsigned k = 0; k < res.FailedWrites; ++k) CountFailedWrite();
+        const std::string logError = WriteWholeFile(r.Log, log);
+        if (!logError.empty()) {
+            res.Ok = false;
+            res.Error += (res.Error.empty() ? "" : "; ") + logError;
+        }
         ++done;
         if (o.Verbose) std::cout << (bar ? "\r\033[K" : "") << log << std::flush;
         if (!o.Quiet || !res.Ok) {
@@ -318,7 +358,7 @@ int RunBatch(const BatchOptions& o, BatchFileFn analyse) {
     std::size_t failed = 0;
     for (const BatchResult& r : results) failed += r.Ok ? 0 : 1;
     const std::string summary = o.OutDir + "/summary.csv";
-    const std::string error = WriteFileAtomically(summary, SummaryCsv(results));
+    const std::string error = WriteWholeFile(summary, SummaryCsv(results));
     if (!error.empty()) std::cout << error << std::endl;
     std::cout << jobs.size() - failed << " of " << jobs.size() << " files done";
     if (error.empty()) std::cout << ", summary in " << summary;

@@ -24,7 +24,8 @@ struct BatchResult {
     bool HavePeak = false, HaveIntegral = false, HaveReversible = false;
     double Seconds = 0;
     bool Ok = false;
-    std::string Error;  // why the file failed
+    std::string Error;          // why the file failed
+    unsigned FailedWrites = 0;  // its outputs that could not be written
 };
 
 // The output stems: the file name without directory and extension; where two

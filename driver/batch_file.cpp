@@ -117,20 +117,23 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job) {
     }
 
     std::string errors;
+    auto record = [&](const std::string& e) {
+        if (!e.empty()) errors += (errors.empty() ? "" : "; ") + e;
+    };
     auto note = [&](const std::string& e) {
         if (e.empty()) return;
         std::cout << e << std::endl;
-        errors += (errors.empty() ? "" : "; ") + e;
+        record(e);
     };
     DensityViews views;
     // The outputs are independent of each other and nothing changes the
     // analysis any more: the per-cell file and the curves are written on
     // threads of their own beside the grid, the profiles and the diagram.
     const FigureChoice choice = ChoiceOf(o);
-    bool densityWritten = true;
+    std::string densityError;  // printed by the writer
     std::string curveErrors;
     std::thread density;
-    if (forc) density = std::thread([&] { densityWritten = WriteDensityFile(a); });
+    if (forc) density = std::thread([&] { densityError = WriteDensityFile(a); });
     std::thread curves([&] { curveErrors = WriteCurvesFigureFiles(a, job.ID, job.ID, choice); });
     if (forc) {
         const std::string e = MakeDensityViews(a, views);
@@ -154,7 +157,7 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job) {
     curves.join();
     note(curveErrors);
     if (density.joinable()) density.join();
-    if (!densityWritten) note("Couldn't write " + job.ID + "_dens.csv");
+    record(densityError);
     r.Ok = errors.empty();
     r.Error = errors;
     return r;

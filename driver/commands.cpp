@@ -6,6 +6,7 @@
 
 #include "core/fatal.h"
 #include "core/script.h"
+#include "core/write_failures.h"
 #include "datafiles/density_writer.h"
 #include "display/model.h"
 #include "driver/keys.h"
@@ -345,6 +346,7 @@ bool ReadCommand(Script& s, std::istream& is) {
             is >> word;
             s.CheckScript(word, "Quit");
             if (!Disp) return false;
+            if (FailedWrites() > 0) std::cout << std::endl;  // the count of lost files on a line of its own
             ExitProgram(1);
         }
         case 'S': {

@@ -3,6 +3,7 @@
 #include "driver/reset.h"
 
 #include "core/script.h"
+#include "core/write_failures.h"
 #include "display/model.h"
 #include "driver/loops.h"
 #include "engine/agm.h"
@@ -17,4 +18,5 @@ void ResetProgramObjects() {
     Disp = nullptr;
     delete LoopVbls;
     LoopVbls = nullptr;
+    ClearFailedWrites();
 }

@@ -1,6 +1,7 @@
 // Start-up: which script to run, the run identifier and the measurement file.
 #include "driver/startup.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -58,6 +59,9 @@ static void OutOfMemory() {
 
 int RunProgram(int argc, char** argv) {
     std::set_new_handler(OutOfMemory);
+    // A file-size limit (ulimit -f) then fails the write, which is reported
+    // and counted, instead of killing the program in the middle of a file.
+    signal(SIGXFSZ, SIG_IGN);
     Script& s = *TheScript;
     // Answered before anything else is printed, so the text stands alone.
     // Name and version come from the banner ("Talvex v1.83: ").

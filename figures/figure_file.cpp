@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "datafiles/atomic_file.h"
+#include "core/out_file.h"
 #include "figures/curves_figure.h"
 #include "figures/forc_figure.h"
 #include "figures/page.h"
@@ -20,7 +20,7 @@ namespace {
 using DrawFn = std::function<std::string(Canvas&)>;
 
 cairo_status_t ToFile(void* closure, const unsigned char* data, unsigned int length) {
-    AtomicFile* f = static_cast<AtomicFile*>(closure);
+    OutFile* f = static_cast<OutFile*>(closure);
     return f->Write(data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
@@ -30,7 +30,7 @@ cairo_status_t ToString(void* closure, const unsigned char* data, unsigned int l
 }
 
 // The text of a failed cairo step: the file's own error when writing failed.
-std::string CairoError(const std::string& path, cairo_status_t status, const AtomicFile* file) {
+std::string CairoError(const std::string& path, cairo_status_t status, const OutFile* file) {
     if (file && !file->Ok()) return file->Error();
     return "Couldn't draw " + path + ": " + cairo_status_to_string(status);
 }
@@ -68,7 +68,10 @@ std::string SvgTexts(const std::vector<PlacedText>& texts) {
     return out + "</g>\n";
 }
 
-std::string WritePng(const std::string& path, const PageGeometry& g, const DrawFn& draw) {
+// Each format's writer draws the page into file and returns "" or the error;
+// WriteFigure commits the file.
+std::string WritePng(OutFile& file, const PageGeometry& g, const DrawFn& draw) {
+    const std::string& path = file.Path();
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, g.WidthPx, g.HeightPx);
     cairo_t* cr = cairo_create(s);
     cairo_scale(cr, g.PxPerPt, g.PxPerPt);
@@ -77,18 +80,14 @@ std::string WritePng(const std::string& path, const PageGeometry& g, const DrawF
     const cairo_status_t st = cairo_status(cr);
     cairo_destroy(cr);
     if (err.empty() && st != CAIRO_STATUS_SUCCESS) err = CairoError(path, st, nullptr);
-    if (err.empty()) {
-        AtomicFile file(path);
-        if (!WriteRgbPng(s, g.PxPerPt * 72, file) && file.Ok()) err = "Couldn't write " + path + ": PNG encoding failed";
-        if (err.empty()) err = file.Commit();
-    }
+    if (err.empty() && !WriteRgbPng(s, g.PxPerPt * 72, file))
+        err = file.Ok() ? "Couldn't write " + path + ": PNG encoding failed" : file.Error();
     cairo_surface_destroy(s);
     return err;
 }
 
-std::string WritePdf(const std::string& path, const PageGeometry& g, const std::string& title, const DrawFn& draw) {
-    AtomicFile file(path);
-    if (!file.Ok()) return file.Commit();
+std::string WritePdf(OutFile& file, const PageGeometry& g, const std::string& title, const DrawFn& draw) {
+    const std::string& path = file.Path();
     cairo_surface_t* s = cairo_pdf_surface_create_for_stream(ToFile, &file, g.WidthPt, g.HeightPt);
     cairo_pdf_surface_set_metadata(s, CAIRO_PDF_METADATA_TITLE, title.c_str());
     cairo_pdf_surface_set_metadata(s, CAIRO_PDF_METADATA_CREATOR, "Talvex");
@@ -100,11 +99,11 @@ std::string WritePdf(const std::string& path, const PageGeometry& g, const std::
     const cairo_status_t st = cairo_surface_status(s);
     cairo_surface_destroy(s);
     if (err.empty() && st != CAIRO_STATUS_SUCCESS) err = CairoError(path, st, &file);
-    if (!err.empty()) return err;  // the AtomicFile removes its temporary
-    return file.Commit();
+    return err;
 }
 
-std::string WriteSvg(const std::string& path, const PageGeometry& g, const DrawFn& draw) {
+std::string WriteSvg(OutFile& file, const PageGeometry& g, const DrawFn& draw) {
+    const std::string& path = file.Path();
     std::string svg;
     std::vector<PlacedText> texts;
     cairo_surface_t* s = cairo_svg_surface_create_for_stream(ToString, &svg, g.WidthPt, g.HeightPt);
@@ -127,24 +126,27 @@ std::string WriteSvg(const std::string& path, const PageGeometry& g, const DrawF
     const std::string sharp = "<image image-rendering=\"optimizeSpeed\" style=\"image-rendering:pixelated\" ";
     for (std::size_t at = svg.find(image); at != std::string::npos; at = svg.find(image, at + sharp.size()))
         svg.replace(at, image.size(), sharp);
-    return WriteFileAtomically(path, svg);
+    file.Write(svg);
+    return file.Error();
 }
 
 std::string WriteFigure(const std::string& path, const FigureSize& size, FigureFormat format,
                         const std::string& title, const DrawFn& draw) {
+    // Opened first: a figure that cannot be drawn is a file not written as
+    // much as one the disk refused, and counts as such.
+    OutFile file(path);
+    if (!file.Ok()) return file.Error();
     const PageGeometry g = GeometryOf(size, format);
     if (!g.Error.empty()) return "Couldn't write " + path + ": " + g.Error;
-    // A figure that does not fit is the caller's to report, with the file's name.
-    auto named = [&](const std::string& err) {
-        if (err.empty() || err.rfind("Couldn't", 0) == 0) return err;
-        return "Couldn't write " + path + ": " + err;
-    };
+    std::string err;
     switch (format) {
-        case FigureFormat::Png: return named(WritePng(path, g, draw));
-        case FigureFormat::Pdf: return named(WritePdf(path, g, title, draw));
-        case FigureFormat::Svg: return named(WriteSvg(path, g, draw));
+        case FigureFormat::Png: err = WritePng(file, g, draw); break;
+        case FigureFormat::Pdf: err = WritePdf(file, g, title, draw); break;
+        case FigureFormat::Svg: err = WriteSvg(file, g, draw); break;
     }
-    return "Couldn't write " + path + ": unknown figure format";
+    // A figure that does not fit is the caller's to report, with the file's name.
+    if (!err.empty()) return err.rfind("Couldn't", 0) == 0 ? err : "Couldn't write " + path + ": " + err;
+    return file.Commit();
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 namespace {
 
 void ToFile(png_structp png, png_bytep data, png_size_t n) {
-    AtomicFile* f = static_cast<AtomicFile*>(png_get_io_ptr(png));
+    OutFile* f = static_cast<OutFile*>(png_get_io_ptr(png));
     if (!f->Write(data, n)) png_error(png, "write failed");
 }
 
@@ -25,7 +25,7 @@ void Stop(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 // Kept apart from WriteRgbPng: nothing with a destructor may live between
 // setjmp and a longjmp out of libpng.
 bool Encode(png_structp png, png_infop info, const uint8_t* data, int w, int h, int stride, double dpi,
-            png_bytep row, AtomicFile* file) {
+            png_bytep row, OutFile* file) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_write_fn(png, file, ToFile, NoFlush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, PNG_COLOR_TYPE_RGB,
@@ -52,7 +52,7 @@ bool Encode(png_structp png, png_infop info, const uint8_t* data, int w, int h, 
 
 }  // namespace
 
-bool WriteRgbPng(cairo_surface_t* image, double dpi, AtomicFile& file) {
+bool WriteRgbPng(cairo_surface_t* image, double dpi, OutFile& file) {
     if (!file.Ok()) return false;
     cairo_surface_flush(image);
     const uint8_t* data = cairo_image_surface_get_data(image);

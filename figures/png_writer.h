@@ -6,8 +6,8 @@
 // halves the time of writing the image of a large file's density.
 #include <cairo.h>
 
-#include "datafiles/atomic_file.h"
+#include "core/out_file.h"
 
 // Writes the RGB24 image surface to file; false (the file's Error set, or
 // the reason in the return) on failure.
-bool WriteRgbPng(cairo_surface_t* image, double dpi, AtomicFile& file);
+bool WriteRgbPng(cairo_surface_t* image, double dpi, OutFile& file);

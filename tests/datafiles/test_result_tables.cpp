@@ -1,5 +1,4 @@
-// The regular-grid and profile tables, and the temporary-then-rename
-// writing every result file goes through.
+// The regular-grid and profile tables, and how every table writer fails.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -9,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "datafiles/atomic_file.h"
+#include "core/out_file.h"
 #include "datafiles/csv_format.h"
 #include "datafiles/density_writer.h"
 #include "datafiles/grid_writer.h"
@@ -112,30 +111,6 @@ TEST(ProfilesCsv, ColumnsOfTheirOwnLengths) {
               }));
 }
 
-TEST(AtomicFile, NewFileTakesTheUmaskNotThePrivateModeOfATemporary) {
-    ScratchDir dir;
-    const mode_t old = umask(022);
-    const std::string err = WriteFileAtomically(dir / "a.txt", "text");
-    umask(old);
-    ASSERT_EQ(err, "");
-    struct stat st;
-    ASSERT_EQ(stat((dir / "a.txt").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0644u);
-    EXPECT_EQ(ReadFile(dir / "a.txt"), "text");
-}
-
-TEST(AtomicFile, UncommittedWriteLeavesNothing) {
-    ScratchDir dir;
-    WriteFile(dir / "a.txt", "previous");
-    {
-        AtomicFile f(dir / "a.txt");
-        ASSERT_TRUE(f.Ok());
-        f.Write("half of the new");
-    }  // e.g. the writer stopped before Commit
-    EXPECT_EQ(ReadFile(dir / "a.txt"), "previous");
-    EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.txt"});
-}
-
 // Every table writer, on every kind of failed write: an error naming the
 // file and the reason, the previous file byte for byte, no temporary.
 TEST(ResultTables, FailedWritesKeepThePreviousFile) {
@@ -166,7 +141,7 @@ TEST(ResultTables, FailedWritesKeepThePreviousFile) {
     const W writers[] = {
         {"grid", [&](const std::string& p) { return WriteGridCsv(p, big, CsvUnitsFor(0)); }},
         {"profiles", [&](const std::string& p) { return WriteProfilesCsv(p, prof, CsvUnitsFor(0)); }},
-        {"text", [](const std::string& p) { return WriteFileAtomically(p, std::string(50000, 'x')); }},
+        {"text", [](const std::string& p) { return WriteWholeFile(p, std::string(50000, 'x')); }},
         {"density",
          [&](const std::string& p) {
              uint32_t rows = 0;

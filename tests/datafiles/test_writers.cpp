@@ -172,7 +172,11 @@ TEST_F(WritersTest, UnwritableFilesAreReportedAndTheRunGoesOn) {
         TheAGM->WriteSynAGM();
         TheAGM->WriteLongFile();
     });
-    EXPECT_EQ(out, "Couldn't write output AGM file\n\nCouldn't write output.Long file\n");
+    // The design's line, then the file and the reason.
+    EXPECT_EQ(out, "Couldn't write output AGM file\nCouldn't write " + dir +
+                       "/missing/run_syn.agm: No such file or directory\n\n"
+                       "Couldn't write output.Long file\nCouldn't write " + dir +
+                       "/missing/sample.frc.Long: No such file or directory\n");
 }
 
 // The synthesized grid written out: one calibration line per FORC, 1.2 x the
