@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <streambuf>
@@ -86,6 +87,12 @@ void Init() {
         std::abort();
     }
     ScratchDir = std::string(made) + "/";
+    // Gone when the process ends normally (a fork run starts many); after a
+    // crash it stays, with the files of the input.
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(ScratchDir, ignored);
+    });
     if (std::getenv("TALVEX_FUZZ_VERBOSE")) {
         Out.Next = std::cout.rdbuf();
     } else {
