@@ -77,8 +77,7 @@ void DrainGLErrors(const std::string& label, uint32_t (*nextError)()) {
             if (count == 0) return;
             std::cout << "Exactly " << count << " GL_INVALID errors after " << label << std::endl;
             if (outOfMemory)
-                FatalStop("The GL driver is out of memory (GL_OUT_OF_MEMORY after " + label +
-                          "): draw fewer points or windows");
+                FatalStop("The GL driver is out of memory (GL_OUT_OF_MEMORY after " + label + ")");
             FatalStop("aborting");
         }
         ++count;

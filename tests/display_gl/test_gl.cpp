@@ -170,7 +170,7 @@ TEST(CheckGLJudgeDeathTest, FewErrorsStop) {
             DrainGLErrors("gBufferData in LoadBuffer0", NextQueued);
         },
         "Unrecognized error # 1285Exactly 1 GL_INVALID errors after gBufferData in LoadBuffer0\n"
-        "!Error: The GL driver is out of memory \\(GL_OUT_OF_MEMORY after gBufferData in LoadBuffer0\\)");
+        "!Error: The GL driver is out of memory \\(GL_OUT_OF_MEMORY after gBufferData in LoadBuffer0\\), press key");
 }
 
 TEST_F(GLTest, CheckGLStopsOnAProvokedError) {
