@@ -66,16 +66,22 @@ void BindFloatBufferAtt(uint32_t buffer, uint32_t attribute) {
 // A few errors at once are a fault of the step just done: stop. Ten or more
 // mean the queue is flooded (or the context is lost): report and go on, so a
 // driver that never empties its queue cannot hold the program here.
+// Out of memory (a buffer's storage the driver could not allocate) is not
+// a fault of the program: its stop says so.
 void DrainGLErrors(const std::string& label, uint32_t (*nextError)()) {
     int count = 0;
+    bool outOfMemory = false;
     for (;;) {
         uint32_t e = nextError();
         if (e == GL_NO_ERROR) {
             if (count == 0) return;
             std::cout << "Exactly " << count << " GL_INVALID errors after " << label << std::endl;
+            if (outOfMemory)
+                FatalStop("The GL driver is out of memory (GL_OUT_OF_MEMORY after " + label + ")");
             FatalStop("aborting");
         }
         ++count;
+        if (e == GL_OUT_OF_MEMORY) outOfMemory = true;
         switch (e) {
             case GL_INVALID_ENUM: std::cout << "ENUM,"; break;
             case GL_INVALID_VALUE: std::cout << "VALUE,"; break;

@@ -25,16 +25,43 @@ void ReportProgramLog(const char* log) {
     if (std::strcmp(log, "No error.") != 0) std::cout << kWarning << std::endl;
 }
 
-void CompileShader(unsigned int shader, const std::string& source) {
+// The info log of a shader or a program as GL gives it; length is GL's
+// count, with the terminating zero (0: no log).
+static std::string InfoLog(GLuint object, bool program, GLint& length) {
+    length = 0;
+    if (program)
+        glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
+    else
+        glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+    if (length <= 0) return "";
+    std::vector<char> log(static_cast<size_t>(length) + 1, '\0');
+    if (program)
+        glGetProgramInfoLog(object, length, nullptr, log.data());
+    else
+        glGetShaderInfoLog(object, length, nullptr, log.data());
+    return log.data();
+}
+
+bool CompileShader(unsigned int shader, const std::string& source) {
     const char* text = source.c_str();
     glShaderSource(shader, 1, &text, nullptr);
     glCompileShader(shader);
     GLint length = 0;
-    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-    if (length <= 0) return;
-    std::vector<char> log(static_cast<size_t>(length) + 1, '\0');
-    glGetShaderInfoLog(shader, length, nullptr, log.data());
-    ReportShaderLog(length, log.data());
+    const std::string log = InfoLog(shader, false, length);
+    if (length > 0) ReportShaderLog(length, log.c_str());
+    GLint compiled = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    return compiled == GL_TRUE;
+}
+
+// The program cannot draw without both programs: a shader that does not
+// compile or a program that does not link stops here, with the driver's log,
+// rather than later at a missing uniform or inside the driver.
+[[noreturn]] static void ShadersFailed(const std::string& what, GLuint object, bool program) {
+    GLint length = 0;
+    std::string log = object ? InfoLog(object, program, length) : "";
+    while (!log.empty() && (log.back() == '\n' || log.back() == '\r')) log.pop_back();
+    FatalStop("Failed to load shaders: " + what + (log.empty() ? " (the driver gave no log)" : ": " + log));
 }
 
 unsigned int LoadShadersC(const std::string& vertexText, const std::string& fragmentText) {
@@ -44,22 +71,24 @@ unsigned int LoadShadersC(const std::string& vertexText, const std::string& frag
                   "(\"GL..Finish\" has not run or failed)");
     GLuint vertex = glCreateShader(GL_VERTEX_SHADER);
     GLuint fragment = glCreateShader(GL_FRAGMENT_SHADER);
-    CompileShader(vertex, vertexText);
-    CompileShader(fragment, fragmentText);
+    // Name 0 is what a driver without memory (or a lost context) gives.
+    if (vertex == 0 || fragment == 0) ShadersFailed("the GL driver made no shader", 0, false);
+    if (!CompileShader(vertex, vertexText)) ShadersFailed("the vertex shader did not compile", vertex, false);
+    if (!CompileShader(fragment, fragmentText))
+        ShadersFailed("the fragment shader did not compile", fragment, false);
 
     GLuint program = glCreateProgram();
+    if (program == 0) FatalStop("Failed to load shaders");
     glAttachShader(program, vertex);
     glAttachShader(program, fragment);
     glLinkProgram(program);
-    if (program == 0) FatalStop("Failed to load shaders");
 
     GLint length = 0;
-    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-    if (length > 0) {
-        std::vector<char> log(static_cast<size_t>(length) + 1, '\0');
-        glGetProgramInfoLog(program, length, nullptr, log.data());
-        ReportProgramLog(log.data());
-    }
+    const std::string log = InfoLog(program, true, length);
+    if (length > 0) ReportProgramLog(log.c_str());
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked != GL_TRUE) ShadersFailed("the program did not link", program, true);
     glDetachShader(program, vertex);
     glDetachShader(program, fragment);
     glDeleteShader(vertex);

@@ -4,6 +4,7 @@
 // No GL or GLFW header is included here, so the model is made, read and
 // tested without a context. GL object names are plain unsigned ints (GLuint
 // is unsigned int); 0 means not made yet.
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -107,6 +108,11 @@ struct Thing {
     uint32_t MarqXBuf = 0, MarqYBuf = 0;  // the selection marquee, inset three pixels
     uint16_t Flags = TF_HIDDEN;  // TF_* bits
 };
+
+// Windows a run may open. Each costs the GL driver megabytes and tens of
+// milliseconds, and drivers short of memory crash rather than report; no
+// layout needs more than a few windows.
+constexpr std::size_t MaxWindows = 16;
 
 struct Window {
     GLFWwindow* Handle = nullptr;
@@ -238,7 +244,7 @@ public:
     // --- context and windows (display/windows.cpp) ---
     int InitGLFW();
     void ReadWindow(std::istream& is);
-    int GLEW_Setup();
+    int GLEW_Setup();  // 0; a failure to load the GL entry points is a fatal stop
     Window& FindWindow(GLFWwindow* handle);
     // Later GL calls go to this window's context (the zoom key's window).
     void MakeContextCurrent(Window& w);

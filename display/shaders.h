@@ -9,10 +9,11 @@ extern const std::string PreisVertexShader;  // density program
 extern const std::string RectVertexShader;   // line program
 extern const std::string FragmentShader;     // shared by both programs
 
-// Compiles a shader from its text and prints its log; a failed compilation
-// shows at the link or at the next CheckGL.
-void CompileShader(unsigned int shader, const std::string& source);
+// Compiles a shader from its text and prints its log; true when it compiled.
+bool CompileShader(unsigned int shader, const std::string& source);
 // Compiles both texts, links them into a new program and returns its name.
+// A shader that does not compile or a program that does not link is a fatal
+// stop carrying the driver's log.
 unsigned int LoadShadersC(const std::string& vertexText, const std::string& fragmentText);
 
 // The console report of a shader's compile log (length as GL counts it, with

@@ -15,17 +15,33 @@
 #include "display/gl_buffers.h"
 #include "display/model.h"
 
+// The last error GLFW reported: a step that fails stops with the driver's reason.
+static std::string LastGLFWError;
+
+// Windows opened in this run, by every Display: a second "OpenGL Setup"
+// replaces the Display, but its windows stay open.
+static std::size_t WindowsOpened = 0;
+
 void error_callback(int, const char* description) {
     std::cerr << "error_callback: " << description << std::endl;
     std::cout << "******\n\n$$$$$$\n\n######" << std::endl;
+    LastGLFWError = description ? description : "";
+}
+
+// ": " and GLFW's last error, once; nothing when GLFW said nothing.
+static std::string GLFWReason() {
+    std::string reason;
+    reason.swap(LastGLFWError);
+    return reason.empty() ? reason : ": " + reason;
 }
 
 int Display::InitGLFW() {
     // Installed first, so that a failing glfwInit also says why.
     glfwSetErrorCallback(error_callback);
+    LastGLFWError.clear();
     if (!glfwInit()) {
         std::cerr << "Failed to initialize GLFW\n";
-        FatalStop("Cant initialize GLFW");
+        FatalStop("Cant initialize GLFW" + GLFWReason());
     }
     glfwWindowHint(GLFW_SAMPLES, 4);
     glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
@@ -144,6 +160,9 @@ WindowBlock Display::ReadWindowBlock(std::istream& is, Window& w) {
 
 void Display::ReadWindow(std::istream& is) {
     Script& s = *TheScript;
+    if (WindowsOpened >= MaxWindows)
+        FatalStop("Too many windows: the script asks for window " + std::to_string(WindowsOpened + 1) +
+                  ", a run opens at most " + std::to_string(MaxWindows));
     Window w;
     const WindowBlock b = ReadWindowBlock(is, w);
 
@@ -169,15 +188,21 @@ void Display::ReadWindow(std::istream& is) {
     // the same buffers and programs.
     GLFWwindow* share = Windows.empty() ? nullptr : Windows.front().Handle;
     const std::string title = s.Banner + s.runID;
+    LastGLFWError.clear();
     w.Handle = glfwCreateWindow(w.Wid, w.Ht, title.c_str(), nullptr, share);
     if (!w.Handle) {
         std::cerr << "Failed to open GLFW window.\n";
+        const std::string reason = GLFWReason();
         glfwTerminate();
         FatalStop("Could not open a window of " + std::to_string(w.Wid) + " x " + std::to_string(w.Ht) +
-                  " pixels");
+                  " pixels" + reason);
     }
+    ++WindowsOpened;
 
     glfwMakeContextCurrent(w.Handle);
+    // Every GL call below goes to this context; without it they would go nowhere (or crash).
+    if (glfwGetCurrentContext() != w.Handle)
+        FatalStop("Could not make the new window's GL context current" + GLFWReason());
     const int api = glfwGetWindowAttrib(w.Handle, GLFW_CLIENT_API);
     std::cout << "API is "
               << (api == GLFW_OPENGL_API ? "OpenGL" : api == GLFW_OPENGL_ES_API ? "OpenGL ES" : "Unknown API")
@@ -231,12 +256,13 @@ int Display::GLEW_Setup() {
     glfwMakeContextCurrent(Windows.front().Handle);
     CheckGL("after glewMakeContextCurrent");
     glewExperimental = GL_TRUE;
-    if (glewInit() != GLEW_OK) {
+    const GLenum glew = glewInit();
+    if (glew != GLEW_OK) {
         std::cerr << "Failed to initialize GLEW\n";
-        std::cout << "Didn't initialize GLEW" << std::endl;
-        WaitKey();
+        const char* why = reinterpret_cast<const char*>(glewGetErrorString(glew));
         glfwTerminate();
-        return -1;
+        // Nothing can be drawn without the entry points: the run ends here.
+        FatalStop(std::string("Didn't initialize GLEW: ") + (why ? why : "no reason given"));
     }
     glGetError();  // glewInit may leave an error behind
     CheckGL("glClearColor");

@@ -287,8 +287,8 @@ bool ReadCommand(Script& s, std::istream& is) {
             is >> word;
             s.CheckScript(word, "GL..Finish");
             Display& d = RequireWindow("GL..Finish");
-            // A failed set-up has reported and waited for its key; without GL
-            // entry points nothing can be drawn, so the run ends here.
+            // Without GL entry points nothing can be drawn: a failed set-up
+            // stops the run with GLEW's reason.
             if (d.GLEW_Setup() != 0) ExitProgram(1);
             d.MakeRectProg();
             break;

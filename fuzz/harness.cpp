@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <streambuf>
@@ -11,6 +12,7 @@
 
 #include "core/fatal.h"
 #include "core/script.h"
+#include "datafiles/data_line.h"
 #include "display/model.h"
 #include "driver/reset.h"
 #include "engine/agm.h"
@@ -24,6 +26,8 @@ namespace {
 // or passes it on, and keeps its last characters.
 class TailBuf : public std::streambuf {
 public:
+    static constexpr std::streamsize MaxConsoleWrite = 2 * static_cast<std::streamsize>(MaxDataLine);
+
     std::streambuf* Next = nullptr;  // where the text goes on to; none: dropped
     std::string Tail;                // the last characters written
 
@@ -36,6 +40,13 @@ protected:
         return c;
     }
     std::streamsize xsputn(const char* p, std::streamsize n) override {
+        // Read text is shown cut short; a line that long on the console is an
+        // echo of read text that is not (and a console flood on a real file).
+        if (n > MaxConsoleWrite) {
+            std::fprintf(stderr, "talvex fuzz: one console write of %lld characters, more than %lld\n",
+                         static_cast<long long>(n), static_cast<long long>(MaxConsoleWrite));
+            std::abort();
+        }
         Keep(p, static_cast<std::size_t>(n));
         if (Next) Next->sputn(p, n);
         return n;
@@ -76,6 +87,12 @@ void Init() {
         std::abort();
     }
     ScratchDir = std::string(made) + "/";
+    // Gone when the process ends normally (a fork run starts many); after a
+    // crash it stays, with the files of the input.
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(ScratchDir, ignored);
+    });
     if (std::getenv("TALVEX_FUZZ_VERBOSE")) {
         Out.Next = std::cout.rdbuf();
     } else {

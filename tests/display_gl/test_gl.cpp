@@ -83,17 +83,31 @@ TEST_F(GLTest, BothProgramsLinkAndFindEveryUniform) {
     EXPECT_EQ(d.PreisProg.Prog, preis);
 }
 
-TEST_F(GLTest, BrokenShaderReportsItsLogsAndGoesOn) {
-    const std::string broken = "\n#version 330 core\nvoid main() { nonsense }\n";
-    unsigned int prog = 0;
-    std::string out = CaptureOut([&] { prog = LoadShadersC(broken, FragmentShader); });
-    EXPECT_NE(prog, 0u);
-    EXPECT_NE(out.find("ShaderErrorMessage("), std::string::npos) << out;
-    EXPECT_NE(out.find("ProgramErrorMessage: "), std::string::npos) << out;
-    EXPECT_NE(out.find("POSSIBLE REAL ERROR ?????????????????????????\n"), std::string::npos) << out;
-    GLint linked = 1;
-    glGetProgramiv(prog, GL_LINK_STATUS, &linked);
-    EXPECT_FALSE(linked);
+// A shader that does not compile or a program that does not link stops
+// with the driver's log (Mesa's wording for the log).
+TEST_F(GLTest, BrokenShadersStopWithTheDriversLog) {
+    const std::string brokenVertex = "\n#version 330 core\nvoid main() { nonsense }\n";
+    const std::string brokenFragment = "\n#version 330 core\nout vec3 color;\nvoid main() { color = 1; }\n";
+    // Compiles alone, but a program needs a main.
+    const std::string noMain = "\n#version 330 core\nvoid helper() {}\n";
+    struct { const std::string* vertex; const std::string* fragment; const char* stop; } cases[] = {
+        {&brokenVertex, &FragmentShader,
+         "ShaderErrorMessage\\([0-9]+ chars\\):(.|\n)*POSSIBLE REAL ERROR(.|\n)*"
+         "!Error: Failed to load shaders: the vertex shader did not compile: .*error.*, press key"},
+        {&RectVertexShader, &brokenFragment,
+         "!Error: Failed to load shaders: the fragment shader did not compile: .*error.*, press key"},
+        {&noMain, &FragmentShader,
+         "ProgramErrorMessage: (.|\n)*!Error: Failed to load shaders: the program did not link: .*main"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stop);
+        EXPECT_FATAL(
+            {
+                GLDisplay();
+                LoadShadersC(*c.vertex, *c.fragment);
+            },
+            c.stop);
+    }
 }
 
 TEST(ShaderLogs, WarningOnlyForARealLog) {
@@ -149,6 +163,14 @@ TEST(CheckGLJudgeDeathTest, FewErrorsStop) {
             DrainGLErrors("two bad steps", NextQueued);
         },
         "VALUE,OPERATION,Exactly 2 GL_INVALID errors after two bad steps\n!Error: aborting, press key");
+    // A buffer the driver could not allocate says so.
+    EXPECT_FATAL(
+        {
+            gQueue.push_back(GL_OUT_OF_MEMORY);
+            DrainGLErrors("gBufferData in LoadBuffer0", NextQueued);
+        },
+        "Unrecognized error # 1285Exactly 1 GL_INVALID errors after gBufferData in LoadBuffer0\n"
+        "!Error: The GL driver is out of memory \\(GL_OUT_OF_MEMORY after gBufferData in LoadBuffer0\\), press key");
 }
 
 TEST_F(GLTest, CheckGLStopsOnAProvokedError) {

@@ -174,14 +174,30 @@ TEST_F(WindowTest, FailuresStop) {
             std::istringstream is("WindowV 0 0.5 0.5 -1 -1\nSubwin HM_Type A 1 1\nEndStripe\n!\n");
             d->ReadWindow(is);
         },
-        "Failed to open GLFW window.\n(.|\n)*!Error: Could not open a window of 512 x 512 pixels");
+        "Failed to open GLFW window.\n(.|\n)*!Error: Could not open a window of 512 x 512 pixels: .+, press key");
+    // GLFW's own reason ends the stop.
     EXPECT_FATAL(
         {
             unsetenv("DISPLAY");
             Display d;
             d.InitGLFW();
         },
-        "Failed to initialize GLFW\n(.|\n)*!Error: Cant initialize GLFW, press key");
+        "Failed to initialize GLFW\n(.|\n)*!Error: Cant initialize GLFW: .*DISPLAY.*, press key");
+}
+
+// The cap counts every window of the run: a second display does not start it anew.
+TEST_F(WindowTest, SeventeenthWindowStops) {
+    EXPECT_FATAL(
+        {
+            const std::string block = "WindowH 0 0.05 0.05 -1 -1\nSubwin HM_Type A 1 1\nEndStripe\n!\n";
+            for (int display = 0; display < 2; ++display) {
+                Display* d = NewDisplay();
+                for (int i = 0; i < 8; ++i) Open(*d, block);
+            }
+            std::istringstream is(block);
+            NewDisplay()->ReadWindow(is);
+        },
+        "!Error: Too many windows: the script asks for window 17, a run opens at most 16, press key");
 }
 
 // The close button ends the run as Quit does with a display open.

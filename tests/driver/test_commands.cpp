@@ -73,7 +73,7 @@ const std::string kModel = "StringModel 1 8\nBiasMax 100 10\nCoercivity0 20 1\n!
 INSTANTIATE_TEST_SUITE_P(
     WithoutDisplay, Commands,
     ::testing::Values(
-        CmdCase{"OpenGLNeedsAWindowSystem", "OpenGL Setup\nQuit\n", 1, {"O;", "!Error: Cant initialize GLFW, press key"}},
+        CmdCase{"OpenGLNeedsAWindowSystem", "OpenGL Setup\nQuit\n", 1, {"O;", "!Error: Cant initialize GLFW: X11: The DISPLAY environment variable is missing, press key"}},
         CmdCase{"DensityNeedsData", "writeDensity\nQuit\n", 1,
                 {"w;!Error: writeDensity needs a plot of the density or FORC data to compute it from: read or make "
                  "FORC data first (AGM_Read or StringModel)"}},
