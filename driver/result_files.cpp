@@ -200,7 +200,9 @@ std::string WriteSmoothingScoreFiles(const AGM& a, const SmoothingChoice& c, con
     }
     sf.Chosen = c.Chosen;
     sf.SF = Axis("SF (field steps)", 0, 0, 1);
-    sf.SF.Tics = TicValues(c.SF.front() - 0.5, c.SF.back() + 0.5, FigureTics);
+    // Whole factors only; every second one past ten.
+    const int every = c.SF.back() - c.SF.front() > 10 ? 2 : 1;
+    for (int k = c.SF.front(); k <= c.SF.back(); k += every) sf.SF.Tics.push_back(k);
     sf.Score = Axis("score (" + u.Moment + "^2/" + u.Field + "^4)", 0, 0, 1);
     if (lo < hi) sf.Score.Tics = TicValues(lo, hi, FigureTics);
     for (FigureFormat f : FormatsOf(choice))

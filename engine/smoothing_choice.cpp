@@ -149,7 +149,9 @@ void ScoreFactors(const PreparedPoints& p, int from, int to, const Scored& sc, u
     for (uint32_t u = 0; u < p.Forcs.size(); ++u)
         if (sc.Has(u)) scored += p.Forcs[u].End - p.Forcs[u].First;
     unsigned T = threads ? threads : std::thread::hardware_concurrency();
-    T = std::max(1u, std::min<unsigned>(T, static_cast<unsigned>(scored / PointsPerThread + 1)));
+    // The windows of a scored FORC take all the points around it: the work
+    // follows the points, not the cells scored.
+    T = std::max(1u, std::min<unsigned>(T, static_cast<unsigned>(p.Points / PointsPerThread + 1)));
     const size_t budget = 16 * p.Points + (1u << 20);
     const ColumnGrid g = MakeColumnGrid(p, static_cast<uint32_t>(budget / sizeof(WindowSums)));
     T = std::max(1u, std::min<unsigned>(

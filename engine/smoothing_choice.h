@@ -23,7 +23,7 @@
 #include "engine/smoothing.h"
 
 // Points whose cells are scored for each SF at most (about; whole FORCs are taken).
-constexpr size_t MaxScoredPoints = size_t(1) << 16;
+constexpr size_t MaxScoredPoints = size_t(1) << 14;
 
 struct SmoothingChoice {
     std::string Error;               // "" when the scores were computed; else why not (Chosen 0)

@@ -52,17 +52,17 @@ TEST(ChooseSmoothingFactor, NoiseAloneFavoursTheWidestWindowAndBiasAnInnerOne) {
     }
 }
 
-// 101926 points: scored on every second FORC, the automatic choice is that
+// 101926 points: scored on every seventh FORC, the automatic choice is that
 // of every FORC, or next to it, and stops once the scores only rose.
 TEST(ChooseSmoothingFactor, LargeFilesScoredOnEveryKthForcChooseAsAllDo) {
     const ForcData d = Ensemble::Make(451, 2e-5, 3);
     const SmoothingChoice a = AutoSmoothingFactor(d.Points(), 2);
     ASSERT_EQ(a.Error, "");
-    EXPECT_EQ(a.Stride, 2u);
+    EXPECT_EQ(a.Stride, 7u);
     EXPECT_EQ(a.Largest, 20);
     const SmoothingChoice all = ChooseSmoothingFactor(d.Points(), 2, 20, 2);
     ASSERT_EQ(all.Error, "");
-    std::printf("every second FORC: SF %d of %zu tried; every FORC: SF %d\n", a.Chosen, a.SF.size(), all.Best);
+    std::printf("every seventh FORC: SF %d of %zu tried; every FORC: SF %d\n", a.Chosen, a.SF.size(), all.Best);
     EXPECT_NEAR(a.Chosen, all.Best, 1);
     EXPECT_EQ(a.Chosen, a.Best);
     EXPECT_LT(a.SF.back(), 20);
