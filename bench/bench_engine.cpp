@@ -141,22 +141,24 @@ void BM_SmoothVariable(benchmark::State& state) {
            static_cast<unsigned>(state.range(1)));
 }
 
-// Leave-one-out scores of SF 2 to 8 on every point, on every core.
-void BM_ChooseSmoothingFactor(benchmark::State& state) {
+// The automatic choice (SF 2 up, until the scores only rose), on every
+// core; compare with BM_SmoothSF at the chosen SF (best_SF) on every core.
+void BM_AutoSmoothingFactor(benchmark::State& state) {
     AGM& g = Prepared(static_cast<uint32_t>(state.range(0)));
     const ForcPoints pts{g.HCor, g.MCor, g.iStart, g.NForc, g.DropFirst, g.DropRight, g.HNcr};
     SmoothingChoice c;
     for (auto _ : state) {
-        c = ChooseSmoothingFactor(pts, 2, 8);
+        c = AutoSmoothingFactor(pts);
         benchmark::DoNotOptimize(c.Score.data());
     }
+    state.counters["factors_tried"] = static_cast<double>(c.SF.size());
+    state.counters["stride"] = c.Stride;
     if (!c.Error.empty()) {
         state.SkipWithError(c.Error.c_str());
         return;
     }
     Report(state, g);
     state.counters["best_SF"] = c.Best;
-    state.counters["one_SE_SF"] = c.OneSE;
 }
 
 }  // namespace
@@ -174,7 +176,7 @@ BENCHMARK(BM_SmoothSF)
     ->ArgsProduct({{100000, 1000000}, {2, 5, 10}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmoothVariable)->ArgsProduct({{1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ChooseSmoothingFactor)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AutoSmoothingFactor)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     // A self-check that disagrees waits for a key: never on the terminal here.

@@ -89,7 +89,7 @@ std::string EncodeResult(const BatchResult& r) {
     std::ostringstream os;
     const std::string s(1, kSep);
     os << Clean(r.File) << s << Clean(r.Kind) << s << Clean(r.UnitSystem) << s << Clean(r.FieldUnit) << s
-       << Clean(r.MomentUnit) << s << Clean(r.Smoothing) << s << r.NForc << s << r.Points << s << Num(r.PeakHc)
+       << Clean(r.MomentUnit) << s << Clean(r.Smoothing) << s << Clean(r.SmoothingBy) << s << r.NForc << s << r.Points << s << Num(r.PeakHc)
        << s << Num(r.PeakHb) << s << Num(r.MedianHc) << s << Num(r.Integral) << s << Num(r.ReversibleFraction)
        << s << r.HavePeak << s << r.HaveIntegral << s << r.HaveReversible << s << Num(r.Seconds) << s << r.Ok
        << s << Clean(r.Error) << s << r.FailedWrites << "\n";
@@ -106,7 +106,7 @@ bool DecodeResult(const std::string& text, BatchResult& r) {
         if (e == std::string::npos) break;
         at = e + 1;
     }
-    if (f.size() != 20) return false;
+    if (f.size() != 21) return false;
     auto d = [](const std::string& s) { return s.empty() ? 0.0 : std::strtod(s.c_str(), nullptr); };
     r.File = f[0];
     r.Kind = f[1];
@@ -114,26 +114,27 @@ bool DecodeResult(const std::string& text, BatchResult& r) {
     r.FieldUnit = f[3];
     r.MomentUnit = f[4];
     r.Smoothing = f[5];
-    r.NForc = std::strtol(f[6].c_str(), nullptr, 10);
-    r.Points = std::strtol(f[7].c_str(), nullptr, 10);
-    r.PeakHc = d(f[8]);
-    r.PeakHb = d(f[9]);
-    r.MedianHc = d(f[10]);
-    r.Integral = d(f[11]);
-    r.ReversibleFraction = d(f[12]);
-    r.HavePeak = f[13] == "1";
-    r.HaveIntegral = f[14] == "1";
-    r.HaveReversible = f[15] == "1";
-    r.Seconds = d(f[16]);
-    r.Ok = f[17] == "1";
-    r.Error = f[18];
-    r.FailedWrites = static_cast<unsigned>(std::strtoul(f[19].c_str(), nullptr, 10));
+    r.SmoothingBy = f[6];
+    r.NForc = std::strtol(f[7].c_str(), nullptr, 10);
+    r.Points = std::strtol(f[8].c_str(), nullptr, 10);
+    r.PeakHc = d(f[9]);
+    r.PeakHb = d(f[10]);
+    r.MedianHc = d(f[11]);
+    r.Integral = d(f[12]);
+    r.ReversibleFraction = d(f[13]);
+    r.HavePeak = f[14] == "1";
+    r.HaveIntegral = f[15] == "1";
+    r.HaveReversible = f[16] == "1";
+    r.Seconds = d(f[17]);
+    r.Ok = f[18] == "1";
+    r.Error = f[19];
+    r.FailedWrites = static_cast<unsigned>(std::strtoul(f[20].c_str(), nullptr, 10));
     return true;
 }
 
 std::string SummaryCsv(const std::vector<BatchResult>& results) {
     std::string out =
-        "file,kind,unit_system,field_unit,moment_unit,forcs,points,smoothing,peak_Hc,peak_Hb,median_Hc,"
+        "file,kind,unit_system,field_unit,moment_unit,forcs,points,smoothing,smoothing_by,peak_Hc,peak_Hb,median_Hc,"
         "integrated_density,reversible_fraction,seconds,status,error\n";
     for (const BatchResult& r : results) {
         auto opt = [](bool have, double v) { return have ? Num(v) : std::string(); };
@@ -145,7 +146,7 @@ std::string SummaryCsv(const std::vector<BatchResult>& results) {
         };
         out += Quote(r.File) + "," + Quote(r.Kind) + "," + Quote(r.UnitSystem) + "," + Quote(r.FieldUnit) + "," +
                Quote(r.MomentUnit) + "," + (r.NForc >= 0 ? std::to_string(r.NForc) : "") + "," +
-               (r.Points >= 0 ? std::to_string(r.Points) : "") + "," + Quote(r.Smoothing) + "," +
+               (r.Points >= 0 ? std::to_string(r.Points) : "") + "," + Quote(r.Smoothing) + "," + Quote(r.SmoothingBy) + "," +
                field(r.HavePeak, r.PeakHc) + "," + field(r.HavePeak, r.PeakHb) + "," + field(r.HavePeak, r.MedianHc) +
                "," + opt(r.HaveIntegral, r.Integral) + "," + opt(r.HaveReversible, r.ReversibleFraction) + "," +
                Num(r.Seconds) + "," + (r.Ok ? "ok" : "failed") + "," + Quote(r.Error) + "\n";

@@ -18,6 +18,7 @@ struct BatchJob {
 // What one file gave: a row of summary.csv.
 struct BatchResult {
     std::string File, Kind, UnitSystem, FieldUnit, MomentUnit, Smoothing;
+    std::string SmoothingBy = "option";           // "option", or "auto": chosen from the data
     long NForc = -1, Points = -1;                 // -1 = not known
     double PeakHc = 0, PeakHb = 0, MedianHc = 0;  // field units of the file
     double Integral = 0, ReversibleFraction = 0;  // moment units; fraction of the total

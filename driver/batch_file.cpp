@@ -20,6 +20,7 @@
 #include "engine/analysis.h"
 #include "engine/netinfo.h"
 #include "engine/smoothing.h"
+#include "engine/smoothing_auto.h"
 
 namespace {
 
@@ -93,10 +94,10 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job) {
         a.DriftOn = 1;
         a.DriftFactor = o.Drift;
     }
+    const bool automatic = o.Smoothing == "auto";
     SmoothingSettings smoothing;
-    ParseSmoothing(o.Smoothing, smoothing);  // checked with the options
+    if (!automatic) ParseSmoothing(o.Smoothing, smoothing);  // checked with the options
     a.SetSmoothing(smoothing);
-    r.Smoothing = SmoothingScriptForm(smoothing);
     a.SlopeCorrection = o.Slope;
     a.Interaction = o.Interaction;
     a.DriftStale = 1;
@@ -108,6 +109,14 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job) {
     if (forc && !a.TempNet_Info) a.TempNet_Info = new NetInfo;
     TheAnalysis->Stale = true;
     a.Analyse();
+    SmoothingChoice chosen;
+    if (automatic && forc) {
+        // Chosen on the corrected points; the next pass computes only the smoothing.
+        chosen = ChooseSmoothingFromData(a);
+        a.Analyse();
+        r.SmoothingBy = "auto";
+    }
+    r.Smoothing = SmoothingScriptForm(a.Smoothing);
 
     const Vbl& mr = TheAnalysis->V(V_Mr);
     const Vbl& m = TheAnalysis->V(V_M);
@@ -136,6 +145,7 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job) {
     if (forc) density = std::thread([&] { densityError = WriteDensityFile(a); });
     std::thread curves([&] { curveErrors = WriteCurvesFigureFiles(a, job.ID, job.ID, choice); });
     if (forc) {
+        if (automatic) note(WriteSmoothingScoreFiles(a, chosen, job.ID, job.ID, choice));
         const std::string e = MakeDensityViews(a, views);
         if (!e.empty()) {
             note("No density grid for " + job.File + ": " + e);

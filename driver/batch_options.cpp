@@ -83,6 +83,10 @@ std::string ParseBatchOptions(const std::vector<std::string>& args, BatchOptions
             if (value.empty()) return "--out: give a folder";
             o.OutDir = value;
         } else if (name == "--smoothing") {
+            if (value == "auto" || value == "Auto") {
+                o.Smoothing = "auto";
+                continue;
+            }
             SmoothingSettings set;
             const std::string bad = ParseSmoothing(value, set);
             if (!bad.empty()) return "--smoothing: " + bad;
@@ -125,7 +129,8 @@ const char* BatchUsage() {
     return "Batch runs (no window, no X server; every file read, corrected and analysed):\n"
            "  talvex --batch [options] FILE...\n"
            "  --out DIR          folder of the outputs (default: the current directory)\n"
-           "  --smoothing SF     smoothing factor, or a variable-smoothing text (default 0: exact)\n"
+           "  --smoothing SF     smoothing factor, a variable-smoothing text, or auto: chosen\n"
+           "                     from the data (default 0: exact)\n"
            "  --drop-first       drop the first point of every FORC (the default)\n"
            "  --keep-first       keep it\n"
            "  --drop-right N     ignore N points at the high-field end of every FORC\n"
@@ -140,5 +145,6 @@ const char* BatchUsage() {
            "  --quiet            no line per file\n"
            "  --verbose          the detailed console lines on the terminal instead of ID.log\n"
            "Outputs per file ID (its run identifier): ID_dens.csv, ID_grid.csv, ID_profiles.csv,\n"
-           "ID_forc.png, ID_curves.png (and .pdf/.svg), ID.log; summary.csv for the whole run.\n";
+           "ID_forc.png, ID_curves.png (and .pdf/.svg), ID.log; with --smoothing auto also\n"
+           "ID_sf_scores.csv and ID_sf_scores.png; summary.csv for the whole run.\n";
 }

@@ -6,6 +6,7 @@
 #include "datafiles/csv_format.h"
 #include "datafiles/grid_writer.h"
 #include "datafiles/profiles_writer.h"
+#include "datafiles/smoothing_scores_writer.h"
 #include "engine/agm.h"
 #include "engine/density_cells.h"
 #include "engine/smoothed_density.h"
@@ -177,5 +178,34 @@ std::string WriteFigureFiles(const AGM& a, const DensityViews* views, const std:
                              const std::string& stem, const FigureChoice& choice) {
     std::string errors = WriteCurvesFigureFiles(a, title, stem, choice);
     if (views) errors = Join(errors, WriteForcFigureFiles(a, *views, title, stem, choice));
+    return errors;
+}
+
+std::string WriteSmoothingScoreFiles(const AGM& a, const SmoothingChoice& c, const std::string& title,
+                                     const std::string& stem, const FigureChoice& choice) {
+    const CsvUnits u = CsvUnitsFor(a.UnitSystem == 1 ? 1 : 0);
+    std::string errors = WriteSmoothingScoresCsv(stem + "_sf_scores.csv", c, u);
+    if (c.SF.empty()) return errors;
+    ScoresFigure sf;
+    sf.Title = title + ": smoothing factor chosen " + std::to_string(c.Chosen);
+    double lo = INFINITY, hi = -INFINITY;
+    for (size_t i = 0; i < c.SF.size(); ++i) {
+        sf.Factor.push_back(c.SF[i]);
+        sf.Value.push_back(c.Score[i]);
+        sf.Error.push_back(c.ScoreError[i]);
+        if (!std::isfinite(c.Score[i])) continue;
+        const double e = std::isfinite(c.ScoreError[i]) ? c.ScoreError[i] : 0;
+        lo = std::min(lo, c.Score[i] - e);
+        hi = std::max(hi, c.Score[i] + e);
+    }
+    sf.Chosen = c.Chosen;
+    sf.SF = Axis("SF (field steps)", 0, 0, 1);
+    // Whole factors only; every second one past ten.
+    const int every = c.SF.back() - c.SF.front() > 10 ? 2 : 1;
+    for (int k = c.SF.front(); k <= c.SF.back(); k += every) sf.SF.Tics.push_back(k);
+    sf.Score = Axis("score (" + u.Moment + "^2/" + u.Field + "^4)", 0, 0, 1);
+    if (lo < hi) sf.Score.Tics = TicValues(lo, hi, FigureTics);
+    for (FigureFormat f : FormatsOf(choice))
+        errors = Join(errors, WriteScoresFigure(stem + "_sf_scores" + FigureExtension(f), sf, choice.Size, f));
     return errors;
 }

@@ -8,6 +8,7 @@
 
 #include "engine/profiles.h"
 #include "engine/regular_grid.h"
+#include "engine/smoothing_choice.h"
 #include "figures/figure.h"
 
 class AGM;
@@ -38,6 +39,11 @@ std::string WriteForcFigureFiles(const AGM& a, const DensityViews& views, const 
                                  const std::string& stem, const FigureChoice& choice);
 std::string WriteFigureFiles(const AGM& a, const DensityViews* views, const std::string& title,
                              const std::string& stem, const FigureChoice& choice);
+
+// The scores of the automatic smoothing factor: stem + "_sf_scores.csv" and
+// the figure stem + "_sf_scores" in each format.
+std::string WriteSmoothingScoreFiles(const AGM& a, const SmoothingChoice& c, const std::string& title,
+                                     const std::string& stem, const FigureChoice& choice);
 
 // Reads "png", "pdf,svg", ... into the formats of choice; "" or the error.
 std::string ReadFigureFormats(const std::string& list, FigureChoice& choice);

@@ -11,7 +11,7 @@
 #include "engine/analysis.h"
 #include "engine/smoothed_density.h"
 #include "engine/smoothing.h"
-#include "engine/smoothing_choice.h"
+#include "engine/smoothing_auto.h"
 
 static Display& DisplayFor(const std::string& key) {
     if (!Disp) FatalStop("SetGlobal " + key + " needs the display: give \"OpenGL Setup\" first");
@@ -66,39 +66,21 @@ static std::string SmoothingWords(std::istream& is) {
     return text;
 }
 
-// "SetGlobal Smoothing Choose": the classic factor chosen from the data by
-// leave-one-out cross-validation, the smallest within one standard error of
-// the best score (the conservative choice). The scores need the corrected
-// points, so the analysis pass runs first.
-static void ChooseSmoothing(AGM& a) {
+// "SetGlobal Smoothing Auto" (and "Choose", its older name): the classic
+// factor chosen from the data. The scores need the corrected points, so the
+// analysis pass runs first.
+static void ChooseSmoothing(AGM& a, const std::string& word) {
     TheAnalysis->Stale = true;
     a.Analyse();
     if (!(a.NForc > 0 && a.iStart && a.HData))
-        FatalStop("SetGlobal Smoothing Choose needs FORC data: read or make it first");
-    const ForcPoints pts{a.HCor, a.MCor, a.iStart, a.NForc, a.DropFirst, a.DropRight, SmoothingFieldStep(a)};
-    const SmoothingChoice c = ChooseSmoothingFactor(pts, 2, 12);
-    if (!c.Error.empty()) FatalStop("SetGlobal Smoothing Choose: " + c.Error);
-    std::cout << "Leave-one-out scores (mean squared residual of the moment):" << std::endl;
-    for (size_t i = 0; i < c.SF.size(); ++i) {
-        std::cout << "  SF " << c.SF[i] << ": ";
-        if (std::isfinite(c.Score[i]))
-            std::cout << c.Score[i] << " +- " << c.ScoreError[i] << " over " << c.Points[i] << " points";
-        else
-            std::cout << "none, the window spans the data";
-        std::cout << std::endl;
-    }
-    std::cout << "Lowest score at SF " << c.Best << "; the smallest within one standard error of it: SF "
-              << c.OneSE << std::endl;
-    SmoothingSettings set;
-    set.SF = c.OneSE;
-    a.SetSmoothing(set);
-    std::cout << "Smoothing factor now " << SmoothingScriptForm(set) << std::endl;
+        FatalStop("SetGlobal Smoothing " + word + " needs FORC data: read or make it first");
+    ChooseSmoothingFromData(a);
 }
 
 static void SetSmoothing(AGM& a, std::istream& is) {
     const std::string text = SmoothingWords(is);
-    if (text == "Choose") {
-        ChooseSmoothing(a);
+    if (text == "Auto" || text == "Choose") {
+        ChooseSmoothing(a, text);
         return;
     }
     SmoothingSettings set;

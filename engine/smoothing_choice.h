@@ -1,27 +1,53 @@
 #pragma once
-// Choosing the smoothing factor from the data: leave-one-out cross-validation
-// of the classic window. For every used point the window centred on it is
-// fitted and the point's moment predicted as if it were left out, in closed
-// form e / (1 - h) with e the residual and h the point's leverage in its own
-// fit. The score of an SF is the mean square of those residuals: noise alone
-// makes it fall towards sigma^2 as SF grows, bias makes it rise again.
+// Choosing the smoothing factor from the data by cross-validation of the
+// density itself. Cells of 3 x 3 field steps whose corners are measured
+// points (on FORCs f and f + 3, at the same fields) carry their own exact
+// density, the mixed difference of the four corner moments: unbiased for
+// the cell, though noisy. For each SF the smoothed density at every such
+// cell's centre is fitted from the classic window less those four corners,
+// so that their noise is independent of the fit, and the score is the mean
+// square of (smoothed - exact). It is the smoothed map's mean squared error
+// plus the exact cells' noise, the same for every SF: the lowest score is
+// the SF whose map is closest to the true density. (Predicting the moments
+// instead, leave-one-out on M, asks for too little smoothing: the density
+// is the fit's mixed derivative, which needs a wider window than its value.)
+//
+// Large files are scored on every k-th FORC, so that the choice costs about
+// one smoothed map whatever the file's size: the sliding window sums serve
+// a scored FORC's cells at the cost of one strip.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/smoothing.h"
 
+// Points whose cells are scored for each SF at most (about; whole FORCs are taken).
+constexpr size_t MaxScoredPoints = size_t(1) << 14;
+
 struct SmoothingChoice {
-    std::string Error;               // "" when the scores were computed
-    std::vector<int> SF;             // the factors tried
-    std::vector<double> Score;       // moment^2, mean squared leave-one-out residual; NaN: none
+    std::string Error;               // "" when the scores were computed; else why not (Chosen 0)
+    std::vector<int> SF;             // the factors tried, rising
+    std::vector<double> Score;       // (moment / field^2)^2, mean squared residual; NaN: none
     std::vector<double> ScoreError;  // standard error of each score
-    std::vector<size_t> Points;      // points that entered each score
+    std::vector<size_t> Points;      // cells that entered each score
     int Best = 0;                    // SF of the lowest score; 0 when none
     int OneSE = 0;                   // smallest SF within one standard error of the lowest
+    int Chosen = 0;                  // the factor to use: Best; 0 (the exact density) when none
+    int Largest = 0;                 // the largest factor the data allow (0 when none)
+    uint32_t Stride = 1;             // every Stride-th FORC was scored
+    size_t UsedPoints = 0;           // points the windows may take
 };
 
 // Scores of the factors from .. to (1 to 20; an SF whose window spans all the
-// data gets no score). threads = 0 uses every core.
+// data, or never holds enough points, gets no score), on every stride-th FORC. threads = 0 uses every core.
 SmoothingChoice ChooseSmoothingFactor(const ForcPoints& pts, int from, int to,
-                                      unsigned threads = 0);
+                                      unsigned threads = 0, uint32_t stride = 1);
+
+// The automatic choice: SF 2 up to the largest the data allow (at most 20,
+// and the window's 2 SF + 1 steps at most half the span of reversal fields),
+// stopping once three factors in a row scored above the lowest score plus
+// its standard error; Chosen is the SF of the lowest score. Files above
+// MaxScoredPoints are scored on every k-th FORC. When no factor can be
+// scored, Error says why and Chosen is 0.
+SmoothingChoice AutoSmoothingFactor(const ForcPoints& pts, unsigned threads = 0);

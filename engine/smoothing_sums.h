@@ -174,29 +174,3 @@ inline Fit FitDensity(const WindowSums& w, double h) {
     out.Error = error;
     return out;
 }
-
-// The leave-one-out residual of the point at the window's centre, whose
-// moment is m: (m - a0) / (1 - h00), with the leverage h00 = (A^-1)_00 since
-// the basis is (1, 0, ...) there. NaN when the fit is undefined or the point
-// alone decides it.
-inline double LeaveOneOutResidual(const WindowSums& w, double m) {
-    QuadraticFit q;
-    if (!q.Factorise(w)) return NAN;
-    // a = L^-T D^-1 z, only a0 is needed; u = L^-1 e0 gives h00 = sum u^2 / d.
-    double a[6];
-    for (int i = 5; i >= 0; --i) {
-        double v = q.z[i] * q.invd[i];
-        for (int k = i + 1; k < 6; ++k) v -= q.L[k][i] * a[k];
-        a[i] = v;
-    }
-    double u[6];
-    double h00 = 0;
-    for (int i = 0; i < 6; ++i) {
-        double v = i == 0 ? 1 : 0;
-        for (int k = 0; k < i; ++k) v -= q.L[i][k] * u[k];
-        u[i] = v;
-        h00 += v * v * q.invd[i];
-    }
-    if (!(1 - h00 > 1e-9)) return NAN;
-    return (m - a[0]) / (1 - h00);
-}

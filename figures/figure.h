@@ -60,3 +60,14 @@ struct CurvesFigure {
     std::vector<float> Moment;    // M of every point
     std::vector<uint32_t> Starts; // index of each curve's first point, and one past the last
 };
+
+// The scores of the automatic smoothing factor against SF, with their
+// standard errors and the chosen factor marked.
+struct ScoresFigure {
+    std::string Title;
+    FigureAxis SF, Score;         // horizontal and vertical axis
+    std::vector<double> Factor;   // SF of each score
+    std::vector<double> Value;    // score; NaN: none, not drawn
+    std::vector<double> Error;    // standard error of each score
+    int Chosen = 0;               // 0: none marked
+};

@@ -14,6 +14,7 @@
 #include "figures/forc_figure.h"
 #include "figures/page.h"
 #include "figures/png_writer.h"
+#include "figures/scores_figure.h"
 
 namespace {
 
@@ -178,4 +179,9 @@ std::string WriteForcFigure(const std::string& path, const ForcFigure& fig, cons
 std::string WriteCurvesFigure(const std::string& path, const CurvesFigure& fig, const FigureSize& size,
                               FigureFormat format) {
     return WriteFigure(path, size, format, fig.Title, [&](Canvas& c) { return DrawCurvesFigure(c, fig); });
+}
+
+std::string WriteScoresFigure(const std::string& path, const ScoresFigure& fig, const FigureSize& size,
+                              FigureFormat format) {
+    return WriteFigure(path, size, format, fig.Title, [&](Canvas& c) { return DrawScoresFigure(c, fig); });
 }

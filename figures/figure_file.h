@@ -22,3 +22,5 @@ std::string WriteForcFigure(const std::string& path, const ForcFigure& fig, cons
                             FigureFormat format);
 std::string WriteCurvesFigure(const std::string& path, const CurvesFigure& fig, const FigureSize& size,
                               FigureFormat format);
+std::string WriteScoresFigure(const std::string& path, const ScoresFigure& fig, const FigureSize& size,
+                              FigureFormat format);

@@ -324,6 +324,32 @@ TEST(BatchRun, SmoothedDensityInEveryOutput) {
     EXPECT_EQ(bad.out.rfind("talvex --batch: --smoothing: ", 0), 0u) << bad.out;
 }
 
+// --smoothing auto: the chosen SF in summary.csv with how it was set, the
+// scores in their own file and figure, the log with the scores printed.
+TEST(BatchRun, SmoothingChosenFromTheData) {
+    const std::string dir = MakeTempDir();
+    const RunResult r = RunTalvex({"--batch", "--quiet", "--smoothing", "auto", Sample("sample_micromag.agm")}, dir);
+    ASSERT_EQ(r.status, 0) << r.out;
+    auto rows = SummaryRows(ReadFile(dir + "/summary.csv"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["smoothing_by"], "auto");
+    const int sf = std::atoi(rows[0]["smoothing"].c_str());
+    EXPECT_GE(sf, 2);
+    const std::string scores = ReadFile(dir + "/sample_micromag_sf_scores.csv");
+    EXPECT_EQ(scores.rfind("SF,score (emu^2/Oe^4),score_error (emu^2/Oe^4),cells,chosen\n2,", 0), 0u) << scores;
+    EXPECT_NE(scores.find("\n" + std::to_string(sf) + ","), std::string::npos) << scores;
+    EXPECT_NE(scores.find(",1\n"), std::string::npos) << scores;
+    EXPECT_GT(ReadFile(dir + "/sample_micromag_sf_scores.png").size(), 1000u);
+    const std::string log = ReadFile(dir + "/sample_micromag.log");
+    EXPECT_NE(log.find("Smoothing factor chosen: " + std::to_string(sf) + ","), std::string::npos) << log;
+    const std::string dens = ReadFile(dir + "/sample_micromag_dens.csv");
+    EXPECT_NE(dens.substr(0, dens.find('\n')).find(",DensSmooth SF " + std::to_string(sf)), std::string::npos);
+    // A factor given by hand says so.
+    const std::string byHand = MakeTempDir();
+    ASSERT_EQ(RunTalvex({"--batch", "--quiet", "--smoothing", "3", Sample("sample_micromag.agm")}, byHand).status, 0);
+    EXPECT_EQ(SummaryRows(ReadFile(byHand + "/summary.csv"))[0]["smoothing_by"], "option");
+}
+
 TEST(ResultCommands, HalfDensityHalvesTheTablesAndSaysSo) {
     const std::string dir = MakeTempDir();
     WriteFile(dir + "/h.scrpt", "AGM_Read " + Sample("single_hysteron.agm") +

@@ -69,6 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
 // Without a display and with no X server to reach (this binary runs without
 // one): what needs a window says so, the analysis and its files do not.
 const std::string kModel = "StringModel 1 8\nBiasMax 100 10\nCoercivity0 20 1\n!\n";
+// Enough FORCs (40 reversal fields) for the smoothing factor to be chosen.
+const std::string kLargerModel = "StringModel 1 40\nBiasMax 100 5\nCoercivity0 20 1\n!\n";
 
 INSTANTIATE_TEST_SUITE_P(
     WithoutDisplay, Commands,
@@ -153,11 +155,21 @@ INSTANTIATE_TEST_SUITE_P(
         CmdCase{"HalfDensityOff", "SetGlobal HalfDensity off\nQuit\n", 0,
                 {"S;Setting HalfDensity=off, density files carry -d2M/dHdHR\n", "Q;!;"}},
         CmdCase{"HalfMisspelt", "SetGlobal Half on\n", 1, {"!Error: CheckScript: begins Half, should be HalfDensity"}},
-        // The factor chosen from the data by leave-one-out cross-validation.
-        CmdCase{"ChosenFromTheData", kModel + "SetGlobal Smoothing Choose\nQuit\n", 0,
-                {"Leave-one-out scores (mean squared residual of the moment):\n", "  SF 2: ", "  SF 12: ",
-                 "Lowest score at SF ", "; the smallest within one standard error of it: SF ",
-                 "Smoothing factor now ", "Q;!;"}},
+        // The factor chosen from the data by cross-validation; Choose is its older name.
+        CmdCase{"ChosenFromTheData", kLargerModel + "SetGlobal Smoothing Auto\nQuit\n", 0,
+                {"Cross-validation scores (mean squared difference from the exact density of 3 x 3 step cells "
+                 "left out of the fit), cells on every FORC:\n",
+                 "  SF 2: ", "Smoothing factor chosen: ", ", the lowest score of SF 2 to ", "Smoothing factor now ",
+                 "Q;!;"}},
+        CmdCase{"ChooseIsAuto", kLargerModel + "SetGlobal Smoothing Choose\nQuit\n", 0,
+                {"Cross-validation scores", "Smoothing factor chosen: ", "Q;!;"}},
+        // Too few FORCs for a window: the exact density, and why.
+        CmdCase{"AutoOnTooFewForcs", kModel + "SetGlobal Smoothing Auto\nQuit\n", 0,
+                {"Smoothing factor chosen: 0, the exact density. Smoothing: 9 FORCs with reversal fields over 8 "
+                 "field steps, too few for a window: SF 2 needs 10 steps\n",
+                 "Smoothing factor now 0\n", "Q;!;"}},
+        CmdCase{"AutoWithoutData", "SetGlobal Smoothing Auto\n", 1,
+                {"!Error: SetGlobal Smoothing Auto needs FORC data: read or make it first, press key"}},
         CmdCase{"ChooseWithoutData", "SetGlobal Smoothing Choose\n", 1,
                 {"!Error: SetGlobal Smoothing Choose needs FORC data: read or make it first, press key"}},
         // Without a display the density file is that of the smoothed analysis.

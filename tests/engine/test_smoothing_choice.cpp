@@ -1,5 +1,6 @@
-// Choosing the smoothing factor by leave-one-out scores: noise alone asks for
-// the widest window, a sharp ensemble for an inner one; bad requests.
+// Choosing the smoothing factor by cross-validation of the density: noise
+// alone asks for the widest window, a sharp ensemble for an inner one; large
+// files scored on every k-th FORC choose as all FORCs do; bad requests.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +13,8 @@
 
 TEST(ChooseSmoothingFactor, NoiseAloneFavoursTheWidestWindowAndBiasAnInnerOne) {
     // A quadratic with noise: nothing to lose by smoothing, so the score
-    // falls towards sigma^2 as the window grows.
+    // falls towards the noise of the 3 x 3 step cells' own density,
+    // 4 sigma^2 / 9^2, as the window grows.
     {
         const double sigma = 1e-3;
         std::mt19937 rng(4);
@@ -27,7 +29,8 @@ TEST(ChooseSmoothingFactor, NoiseAloneFavoursTheWidestWindowAndBiasAnInnerOne) {
                         c.SF[i], c.Score[i] / (sigma * sigma), c.ScoreError[i] / (sigma * sigma),
                         c.Points[i]);
         EXPECT_GT(c.Score.front(), c.Score.back());
-        EXPECT_NEAR(c.Score.back(), sigma * sigma, 0.15 * sigma * sigma);
+        const double cellNoise = 4 * sigma * sigma / 81;
+        EXPECT_NEAR(c.Score.back(), cellNoise, 0.15 * cellNoise);
         EXPECT_GE(c.Best, 5);
         EXPECT_LE(c.OneSE, c.Best);
     }
@@ -40,13 +43,30 @@ TEST(ChooseSmoothingFactor, NoiseAloneFavoursTheWidestWindowAndBiasAnInnerOne) {
         for (size_t i = 0; i < c.SF.size(); ++i)
             std::printf("narrow ensemble, SF %d: score %.4g +- %.2g, %zu points\n", c.SF[i],
                         c.Score[i], c.ScoreError[i], c.Points[i]);
-        // SF 1 holds 9 points on this lattice: too few for a score.
+        // SF 1 holds 4 points around a cell's centre: too few for a score.
         EXPECT_EQ(c.Points.front(), 0u);
         EXPECT_GT(c.Best, 2);
         EXPECT_LT(c.Best, 6);
         EXPECT_LE(c.OneSE, c.Best);
         EXPECT_GE(c.OneSE, 2);
     }
+}
+
+// 101926 points: scored on every seventh FORC, the automatic choice is that
+// of every FORC, or next to it, and stops once the scores only rose.
+TEST(ChooseSmoothingFactor, LargeFilesScoredOnEveryKthForcChooseAsAllDo) {
+    const ForcData d = Ensemble::Make(451, 2e-5, 3);
+    const SmoothingChoice a = AutoSmoothingFactor(d.Points(), 2);
+    ASSERT_EQ(a.Error, "");
+    EXPECT_EQ(a.Stride, 7u);
+    EXPECT_EQ(a.Largest, 20);
+    const SmoothingChoice all = ChooseSmoothingFactor(d.Points(), 2, 20, 2);
+    ASSERT_EQ(all.Error, "");
+    std::printf("every seventh FORC: SF %d of %zu tried; every FORC: SF %d\n", a.Chosen, a.SF.size(), all.Best);
+    EXPECT_NEAR(a.Chosen, all.Best, 1);
+    EXPECT_EQ(a.Chosen, a.Best);
+    EXPECT_LT(a.SF.back(), 20);
+    EXPECT_GE(a.SF.back(), a.Chosen + 3);
 }
 
 TEST(ChooseSmoothingFactor, RefusesWhatItCannotScore) {
@@ -61,7 +81,7 @@ TEST(ChooseSmoothingFactor, RefusesWhatItCannotScore) {
         {3, 21, 1, "Smoothing: the factors to try, 3 to 21, are not within 1 to 20"},
         {5, 3, 1, "Smoothing: the factors to try, 5 to 3, are not within 1 to 20"},
         {2, 4, NAN, "Smoothing: the field step nan is not a positive number"},
-        {20, 20, 1, "Smoothing: no window of 20 to 20 field steps could predict a point"},
+        {20, 20, 1, "Smoothing: no window of 20 to 20 field steps could score a cell"},
     };
     for (const Case& c : cases) {
         ForcData d = good;

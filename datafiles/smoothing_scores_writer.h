@@ -1,0 +1,17 @@
+#pragma once
+// The scores of the automatic smoothing factor as a comma-separated file
+// (runID + "_sf_scores.csv"), so that the choice can be judged.
+#include <string>
+
+#include "datafiles/csv_format.h"
+#include "engine/smoothing_choice.h"
+
+// Columns: SF, its score and the score's standard error in the density's
+// unit squared ("score (emu^2/Oe^4)"; the program's density -d2M/dHdHR,
+// whatever HalfDensity says), the cells scored, and 1 in "chosen" on the
+// chosen factor's row. A factor without a score has empty fields. Written
+// through a temporary beside path; "" or the error text.
+std::string WriteSmoothingScoresCsv(const std::string& path, const SmoothingChoice& c, const CsvUnits& units);
+
+// The text of that file.
+std::string SmoothingScoresCsv(const SmoothingChoice& c, const CsvUnits& units);

@@ -1,0 +1,212 @@
+// The smoothing factor chosen from the data, on generated ensembles read
+// from their files: the choice grows with the noise and its map is about as
+// close to the noise-free map as the best factor's; files too small for
+// any window give the exact density with the reason.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/script.h"
+#include "engine/agm.h"
+#include "engine/analysis.h"
+#include "engine/netinfo.h"
+#include "engine/smoothed_density.h"
+#include "engine/smoothing_auto.h"
+#include "support/test_support.h"
+
+namespace {
+
+class SmoothingAuto : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { StdinFromNull(); }  // a failed self-check waits for a key
+};
+
+// Writes forcgen's ensemble (one set of hysterons for every noise level, on
+// an exact field lattice) and reads it into a fresh AGM object.
+void LoadGenerated(const std::string& dir, const std::string& options) {
+    const std::string file = dir + "/ensemble.frc";
+    const std::string cmd = "python3 -B " + SourcePath("tools/forcgen.py") + " --kind micromag " + options +
+                            " --field-jitter 0 -o " + file + " > /dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    ResetScriptSettings();
+    FreshAGM();
+    TheScript->AGMFileName = file;
+    CaptureOut([] {
+        TheAGM->ReadHeaders();
+        TheAGM->ReadAGMData();
+    });
+    TheAGM->PreisNet_Info = new NetInfo;
+}
+
+struct GeneratedEnsemble {
+    static constexpr double Hmax = 1000, Scale = 2.5e-3, Pi = 3.14159265358979323846;
+    static double Pdf(double hc, double hu) {  // in (Hc, Hu), before the limits
+        if (hc <= 0) return 0;
+        const double s = 0.35, l = std::log(hc / (0.3 * Hmax)), su = 0.06 * Hmax;
+        return std::exp(-0.5 * l * l / (s * s)) / (hc * s * std::sqrt(2 * Pi)) *
+               std::exp(-0.5 * hu * hu / (su * su)) / (su * std::sqrt(2 * Pi));
+    }
+    static bool Inside(double hc, double hu) { return hu + hc < 0.85 * Hmax && hu - hc > -0.85 * Hmax; }
+    // The pdf's mass inside the limits, by the midpoint rule on a 1 Oe grid.
+    static double Mass() {
+        double m = 0;
+        for (double hc = 0.5; hc < 0.85 * Hmax; hc += 1)
+            for (double hu = -0.85 * Hmax + 0.5; hu < 0.85 * Hmax; hu += 1)
+                if (Inside(hc, hu)) m += Pdf(hc, hu);
+        return m;
+    }
+    // (H, HR) = (Hu + Hc, Hu - Hc): the Jacobian of (Hc, Hu) is 1/2.
+    static double Density(double H, double HR, double mass) {
+        const double hc = (H - HR) / 2, hu = (H + HR) / 2;
+        if (!Inside(hc, hu)) return 0;
+        return 2 * 0.75 * Scale * 0.5 * Pdf(hc, hu) / mass;
+    }
+};
+
+// The smoothed map of every cell at SF sf.
+std::vector<float> MapAt(int sf) {
+    SmoothingSettings s;
+    s.SF = sf;
+    TheAGM->SetSmoothing(s);
+    CaptureOut([] { TheAGM->Analyse(); });
+    const AGM& g = *TheAGM;
+    return std::vector<float>(g.CellDensSmooth, g.CellDensSmooth + CellCount(g));
+}
+
+// RMS difference from ref over the cells defined in every map of maps.
+std::vector<double> RmsAgainst(const std::vector<std::vector<float>>& maps, const std::vector<float>& ref) {
+    std::vector<bool> use(ref.size(), true);
+    for (const auto& m : maps)
+        for (size_t k = 0; k < ref.size(); ++k) use[k] = use[k] && IsDefined(m[k]) && IsDefined(ref[k]);
+    std::vector<double> rms;
+    for (const auto& m : maps) {
+        double s = 0, n = 0;
+        for (size_t k = 0; k < ref.size(); ++k)
+            if (use[k]) s += (double(m[k]) - ref[k]) * (double(m[k]) - ref[k]), n += 1;
+        rms.push_back(std::sqrt(s / n));
+    }
+    return rms;
+}
+
+// Three noise levels over one set of hysterons: the map at the chosen SF is
+// within 20 % (RMS against the ensemble's true density) of the best map of
+// any SF, and the choice grows with the noise. The true density is the
+// reference: the noise-free file's own map at SF 2 (SF 1 is undefined at a
+// cell's centre) would favour SF 2 by construction.
+TEST_F(SmoothingAuto, ChoiceGrowsWithTheNoiseAndComesCloseToTheBestFactor) {
+    if (!RequireTool("python3")) return;
+    const std::string dir = MakeTempDir();
+    const std::string ensemble = "--points 20000 --nhyst 200000 --seed 5";
+    const double mass = GeneratedEnsemble::Mass();
+    int last = 0;
+    for (const char* noise : {"0", "2e-4", "3e-3"}) {
+        SCOPED_TRACE(std::string("noise ") + noise);
+        LoadGenerated(dir, ensemble + " --noise " + noise);
+        SmoothingChoice c;
+        const std::string out = CaptureOut([&] {
+            TheAGM->Analyse();
+            c = ChooseSmoothingFromData(*TheAGM);
+        });
+        ASSERT_EQ(c.Error, "") << out;
+        EXPECT_NE(out.find("Smoothing factor chosen: " + std::to_string(c.Chosen) + ","), std::string::npos) << out;
+        EXPECT_EQ(TheAGM->Smoothing.SF, c.Chosen);
+        const AGM& g = *TheAGM;
+        std::vector<float> truth(CellCount(g));
+        for (uint32_t k = 0; k < truth.size(); ++k) {
+            const float H1 = g.PreisNet_HI[6 * k], H2 = g.PreisNet_HI[6 * k + 4];
+            const float HRf = g.PreisNet_HR[6 * k], HRg = g.PreisNet_HR[6 * k + 1];
+            truth[k] = static_cast<float>(GeneratedEnsemble::Density(0.5 * (H1 + H2), 0.5 * (HRf + HRg), mass));
+        }
+        std::vector<std::vector<float>> maps;
+        for (int sf = 2; sf <= c.Largest; ++sf) maps.push_back(MapAt(sf));
+        const std::vector<double> rms = RmsAgainst(maps, truth);
+        size_t best = 0;
+        for (size_t i = 0; i < rms.size(); ++i)
+            if (rms[i] < rms[best]) best = i;
+        const double chosen = rms[c.Chosen - 2];
+        std::printf("noise %s: chosen SF %d (RMS %.4g), best SF %zu (RMS %.4g)\n", noise, c.Chosen, chosen,
+                    best + 2, rms[best]);
+        EXPECT_LE(chosen, 1.2 * rms[best]);
+        EXPECT_GE(c.Chosen, last);
+        last = c.Chosen;
+    }
+    EXPECT_GE(last, 6);  // strong noise asks for clearly more than none
+}
+
+// FORCs on a lattice of step 1: FORC f reverses at -f and rises to 0.
+void LoadSmallTriangle(int nForc) {
+    ResetScriptSettings();
+    FreshAGM();
+    AGM& g = *TheAGM;
+    std::vector<float> H, M;
+    std::vector<uint32_t> start;
+    for (int f = 0; f < nForc; ++f) {
+        start.push_back(static_cast<uint32_t>(H.size()));
+        for (int i = 0; i <= f + 3; ++i) {
+            H.push_back(static_cast<float>(i - f));
+            M.push_back(static_cast<float>(std::tanh(0.1 * (i - f)) - 0.01 * f));
+        }
+    }
+    start.push_back(static_cast<uint32_t>(H.size()));
+    g.NForc = static_cast<uint16_t>(nForc);
+    g.HNcr = 1;
+    g.iStart = new uint32_t[start.size()];
+    std::copy(start.begin(), start.end(), g.iStart);
+    g.FORCNet_Info->NVNeed = static_cast<uint32_t>(H.size());
+    g.ReallocFORCNet();
+    std::copy(H.begin(), H.end(), g.HData);
+    std::copy(M.begin(), M.end(), g.MData);
+    g.TempNet_Info = new NetInfo;
+    g.PreisNet_Info = new NetInfo;
+    TheAnalysis->Stale = true;
+}
+
+// Data too small for any window: the reason, and the exact density.
+TEST_F(SmoothingAuto, TooFewForcsGiveTheExactDensityAndTheReason) {
+    struct Case {
+        int forcs;
+        const char* message;
+    };
+    const Case cases[] = {
+        {1, "Smoothing factor chosen: 0, the exact density. Smoothing: 1 FORC with reversal fields over 0 field "
+            "steps, too few for a window: SF 2 needs 10 steps\n"},
+        {10, "Smoothing factor chosen: 0, the exact density. Smoothing: 10 FORCs with reversal fields over 9 field "
+             "steps, too few for a window: SF 2 needs 10 steps\n"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.forcs) + " FORCs");
+        LoadSmallTriangle(k.forcs);
+        SmoothingSettings five;
+        five.SF = 5;
+        TheAGM->SetSmoothing(five);
+        SmoothingChoice c;
+        const std::string out = CaptureOut([&] {
+            TheAGM->Analyse();
+            c = ChooseSmoothingFromData(*TheAGM);
+            TheAGM->Analyse();
+        });
+        EXPECT_NE(out.find(k.message), std::string::npos) << out;
+        EXPECT_NE(out.find("Smoothing factor now 0\n"), std::string::npos) << out;
+        EXPECT_EQ(c.Chosen, 0);
+        EXPECT_TRUE(TheAGM->Smoothing.Exact());
+    }
+    // Eleven FORCs allow SF 2, and the scores say so.
+    LoadSmallTriangle(11);
+    SmoothingChoice c;
+    const std::string out = CaptureOut([&] {
+        TheAGM->Analyse();
+        c = ChooseSmoothingFromData(*TheAGM);
+    });
+    EXPECT_EQ(c.Error, "") << out;
+    EXPECT_EQ(c.Largest, 2);
+    EXPECT_EQ(c.Chosen, 2);
+    EXPECT_NE(out.find("  SF 2: "), std::string::npos) << out;
+    EXPECT_NE(out.find("Smoothing factor chosen: 2, the lowest score of SF 2 to 2\n"), std::string::npos) << out;
+}
+
+}  // namespace
