@@ -166,7 +166,7 @@ TEST_F(StringModelTest, BrokenBlocksStop) {
         {" 1 70000\n!\n", "!Error: Read error after StringModel,"},
         {" 1 4\n/ not a comment\n!\n", "!Error: read / but not \\*"},
         {" 1 4\nBiasMax 100 10\n", "!Error: StringModel: the script ends before the \"!\" line"},
-        {" 1 4\n/* never closed\n!\n", "!Error: Read error after , press key"},
+        {" 1 4\n/* never closed\n!\n", "!Error: The comment opened at line 2 of the loop body is never closed, press key"},
         {" 1 0\n!\n", "Can't have zero elements\n.*!Error: StringModel needs at least one cell, nElt=0"},
     };
     for (const Case& c : cases) {
