@@ -8,6 +8,7 @@
 
 #include "core/fatal.h"
 #include "core/script.h"
+#include "core/shown_text.h"
 #include "datafiles/reader_support.h"
 #include "engine/agm.h"
 
@@ -170,7 +171,7 @@ static void ReadColumnTitles(AGM& a) {
     TextInFile& f = a.AGMFile;
     std::string w;
     f >> std::ws >> w;
-    std::cout << "Read 'Adjusted' line, had string " << w << std::endl;
+    std::cout << "Read 'Adjusted' line, had string " << ShownText(w) << std::endl;
     if (At(w, 0) == 'A') {
         s.CheckScript(w, "Adjusted");
         SkipRestOfLine(f);
@@ -226,7 +227,7 @@ void AGM::ReadSCRIPT() {
                     break;
                 case 'y': {
                     s.CheckScript(w, "Hysteresis");
-                    if (AGMode != 0) FatalStop("word " + w + "only allowed here in PMC_Hyst mode!");
+                    if (AGMode != 0) FatalStop("word " + ShownText(w) + "only allowed here in PMC_Hyst mode!");
                     std::string loop, yes;
                     f >> loop >> yes;
                     lastWord = yes;
@@ -235,7 +236,7 @@ void AGM::ReadSCRIPT() {
                     s.CheckScript(yes, "Yes");
                     break;
                 }
-                default: FatalStop("Unrecognized character in " + w);
+                default: FatalStop("Unrecognized character in " + ShownText(w));
             }
         } else if (c == 'N') {
             f >> w;
@@ -253,18 +254,18 @@ void AGM::ReadSCRIPT() {
                 s.CheckScript(w2, "of");
                 if (At(w3, 0) == 'd') {
                     s.CheckScript(w3, "data");
-                    if (f.fail()) FatalStop("before Number of Data line" + w);
+                    if (f.fail()) FatalStop("before Number of Data line" + ShownText(w));
                     ReadScriptValue(f, NData, "Read NData=", true);
                     std::cout << std::endl;
-                    if (f.fail()) FatalStop("after Number of Data line" + w);
+                    if (f.fail()) FatalStop("after Number of Data line" + ShownText(w));
                 } else if (At(w3, 0) == 's') {
                     s.CheckScript(w3, "segments");
                     ReadValueOrNA(f, NSegs);
                 } else {
-                    FatalStop("Unrec. line:" + w + w2 + w3);
+                    FatalStop("Unrec. line:" + ShownText(w + w2 + w3));
                 }
             } else {
-                FatalStop("Unrecognized character in " + w);
+                FatalStop("Unrecognized character in " + ShownText(w));
             }
         } else if (c == 'I') {
             std::string w2, w3;
@@ -299,7 +300,7 @@ void AGM::ReadSCRIPT() {
     }
 
     std::cout << "Done Reading SCRIPT block, at data" << std::endl;
-    if (f.fail()) FatalStop("Bad input file after reading SCRIPT block" + lastWord);
+    if (f.fail()) FatalStop("Bad input file after reading SCRIPT block" + ShownText(lastWord));
     if (NForcF == 0) NForcF = 50;
     if (AGMode == 1) {
         if (NSegs != 2 * NForcF)

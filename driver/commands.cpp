@@ -6,6 +6,7 @@
 
 #include "core/fatal.h"
 #include "core/script.h"
+#include "core/shown_text.h"
 #include "datafiles/density_writer.h"
 #include "display/model.h"
 #include "driver/keys.h"
@@ -56,11 +57,11 @@ static Display& RequireGL(const std::string& what) {
 // Illegal first character (the end of the stream included, which reads as 255).
 [[noreturn]] static void IllegalFirstChar(std::istream& is, int c) {
     char ch = static_cast<char>(c);
-    std::cout << "Found illegal 1st character in script line:" << ch << std::endl;
+    std::cout << "Found illegal 1st character in script line:" << ShownText(std::string(1, ch)) << std::endl;
     std::string line;
     std::getline(is, line);
-    std::cout << "At line in script file, beginning char=" << ch << "=#"
-              << static_cast<uint16_t>(static_cast<signed char>(ch)) << "; whole line=" << line
+    std::cout << "At line in script file, beginning char=" << ShownText(std::string(1, ch)) << "=#"
+              << static_cast<uint16_t>(static_cast<signed char>(ch)) << "; whole line=" << ShownText(line)
               << std::endl;
     FatalStop("|");
 }
@@ -150,7 +151,7 @@ static void AGMReadCommand(Script& s, std::istream& is) {
     if (s.AGMFileName.empty()) {
         s.AGMFileName = name;
     } else {
-        std::cout << "Ignore command to read AGM file " << name << ", use dragged file "
+        std::cout << "Ignore command to read AGM file " << ShownText(name) << ", use dragged file "
                   << s.AGMFileName << " instead." << std::endl;
     }
     is >> option >> dropRight;
@@ -187,7 +188,7 @@ static void SetCurvCommand(Script& s, std::istream& is) {
         s.CheckScript(option, "Watched");
         s.WatchedCurv = &curv;
     } else {
-        FatalStop("Unrecognized variable name " + option);
+        FatalStop("Unrecognized variable name " + ShownText(option));
     }
 }
 
@@ -208,7 +209,7 @@ static void SetRangeCommand(Script& s, std::istream& is) {
         s.CheckScript(option, "Rectify");
         v.Rectify = 1;
     } else {
-        FatalStop("after SetRange, bad option" + option);
+        FatalStop("after SetRange, bad option" + ShownText(option));
     }
 }
 
@@ -221,7 +222,7 @@ static void SetThingCommand(Script& s, std::istream& is) {
         s.CheckScript(option, "Watched");
         s.WatchedThing = &thing;
     } else {
-        std::cout << "Unrecognized token for SetThing: " << option << std::endl;
+        std::cout << "Unrecognized token for SetThing: " << ShownText(option) << std::endl;
     }
 }
 
@@ -260,7 +261,7 @@ bool ReadCommand(Script& s, std::istream& is) {
                 TheAGM->AllocateGrid(is);
                 Disp->ResetCursor();
             } else {
-                FatalStop("Unrecognized command" + word);
+                FatalStop("Unrecognized command" + ShownText(word));
             }
             break;
         }
@@ -373,7 +374,7 @@ bool ReadCommand(Script& s, std::istream& is) {
                     s.CheckScript(word, "Synthesize");
                     TheAGM->Synth(is);
                     break;
-                default: FatalStop("Wrong S* command:" + word);
+                default: FatalStop("Wrong S* command:" + ShownText(word));
             }
             break;
         }

@@ -5,6 +5,7 @@
 
 #include "core/fatal.h"
 #include "core/script.h"
+#include "core/shown_text.h"
 #include "driver/commands.h"
 #include "engine/agm.h"
 
@@ -18,7 +19,7 @@ void MakeLoopVbls() {
 LoopVbl& FindLoopVbl(std::vector<LoopVbl>& list, const std::string& name) {
     for (LoopVbl& v : list)
         if (v.Name == name) return v;
-    FatalStop("Thing name not found:" + name);
+    FatalStop("Thing name not found:" + ShownText(name));
 }
 
 void LSetCommand(std::istream& is) {
@@ -86,7 +87,7 @@ void DoLoop(std::vector<LoopVbl>& list, std::istream& is) {
     std::string rest;
     std::getline(is, rest);
     if (is.fail())
-        FatalStop("LoopWhile: bad loop line, the loop was not closed (after " + vblWord + ")");
+        FatalStop("LoopWhile: bad loop line, the loop was not closed (after " + ShownText(vblWord) + ")");
     std::string body = CollectBody(is);
     const bool frames = ShowsFrames(body);
     float lastV = 0;       // the variable after the last step
@@ -118,7 +119,7 @@ void DoLoop(std::vector<LoopVbl>& list, std::istream& is) {
         else if (than == "<=") goOn = v <= limit;
         else if (than == ">") goOn = v > limit;
         else if (than == ">=") goOn = v >= limit;
-        else FatalStop("wrong value for Than=" + than);
+        else FatalStop("wrong value for Than=" + ShownText(than));
         std::cout << "Incremented " << vblWord << " to " << v << std::endl;
         // Without a frame only the body's LSet, always to the same value, moves
         // the variable besides the step. So a step that does not move it towards

@@ -240,10 +240,12 @@ TEST_F(StringModelTest, CapacityOtherThanThePointCountStops) {
     TheAGM->FORCNet_Info->NVNeed = 100;
     TheAGM->ReallocFORCNet();
     StringModel* m = Make(" 2 4\nBiasMax 100 10\n!\n");
-    EXPECT_FATAL(m->CalcFORCs(), "StringModel estimated 100 points, found 20\n!Error: , press key");
+    EXPECT_FATAL(m->CalcFORCs(), "StringModel estimated 100 points, found 20\n!Error: StringModel: the curves of 4 elements have 20 "
+                                   "points, not the 100 the point arrays were made for, press key");
     // Smaller: stops before writing past the point arrays.
     TheAGM->FORCNet_Info->NV_ = 10;
-    EXPECT_FATAL(m->CalcFORCs(), "StringModel estimated 10 points, found 20\n!Error: , press key");
+    EXPECT_FATAL(m->CalcFORCs(), "StringModel estimated 10 points, found 20\n!Error: StringModel: the curves of 4 elements have 20 "
+                                   "points, not the 10 the point arrays were made for, press key");
 }
 
 TEST_F(StringModelTest, ZeroBiasStops) {
