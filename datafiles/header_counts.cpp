@@ -18,7 +18,8 @@ static std::string Where(const std::string& file, std::uint64_t at) {
     return "line " + std::to_string(LineNumberAt(file, at)) + " of " + file;
 }
 
-int64_t HeaderCount(const std::string& text, int64_t lo, int64_t hi, const std::string& file, std::uint64_t at) {
+int64_t HeaderCount(const std::string& text, int64_t lo, int64_t hi, const std::string& file, std::uint64_t at,
+                    bool inRange) {
     const char* b = text.data();
     const char* e = b + text.size();
     while (b < e && (*b == ' ' || *b == '\t')) ++b;
@@ -27,7 +28,9 @@ int64_t HeaderCount(const std::string& text, int64_t lo, int64_t hi, const std::
     double v = 0;
     const std::from_chars_result got = std::from_chars(num, e, v);
     const bool whole = num < e && got.ec == std::errc() && got.ptr == e && std::isfinite(v) && v == std::floor(v);
-    if (!whole || v < static_cast<double>(lo) || v > static_cast<double>(hi))
+    // Beyond 2^62 a count is no count, whatever range it is checked against later.
+    const bool within = inRange ? v >= static_cast<double>(lo) && v <= static_cast<double>(hi) : std::fabs(v) <= 0x1p62;
+    if (!whole || !within)
         FatalStop("Bad count in " + Where(file, at) + ": " + ShownText(b, e) + " (a whole number from " +
                   std::to_string(lo) + " to " + std::to_string(hi) + " is needed)");
     return static_cast<int64_t>(v);
@@ -35,7 +38,7 @@ int64_t HeaderCount(const std::string& text, int64_t lo, int64_t hi, const std::
 
 bool StartsNumber(int c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; }
 
-bool ReadCountOrNA(std::istream& is, int64_t& v, int64_t lo, int64_t hi) {
+bool ReadCountOrNA(std::istream& is, int64_t& v, int64_t lo, int64_t hi, bool inRange) {
     is >> std::ws;
     const TextInFile* file = dynamic_cast<const TextInFile*>(&is);
     const std::uint64_t at = file ? file->Consumed() : 0;
@@ -46,6 +49,6 @@ bool ReadCountOrNA(std::istream& is, int64_t& v, int64_t lo, int64_t hi) {
     }
     std::string word;
     is >> word;
-    v = HeaderCount(word, lo, hi, file ? file->Name() : std::string(), at);
+    v = HeaderCount(word, lo, hi, file ? file->Name() : std::string(), at, inRange);
     return true;
 }

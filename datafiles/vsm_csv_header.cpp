@@ -80,12 +80,12 @@ static void ReadColumnRow(AGM& a) {
 // The value of a count row such as "NDATA 3003", without the closing quote.
 // A value that does not begin with a number counts as 0 ("NDATA:6" too, so
 // that the count is estimated); one that does must be whole and in range.
-static int64_t RowCount(const std::string& rest, int64_t lo, int64_t hi, std::uint64_t at) {
+static int64_t RowCount(const std::string& rest, int64_t lo, int64_t hi, std::uint64_t at, bool inRange = true) {
     const std::size_t from = rest.find_first_not_of(" \t");
     if (from == std::string::npos || !StartsNumber(static_cast<unsigned char>(rest[from]))) return 0;
     std::string value = rest;
     if (!value.empty() && value.back() == '"') value.pop_back();
-    return HeaderCount(value, lo, hi, TheScript->AGMFileName, at);
+    return HeaderCount(value, lo, hi, TheScript->AGMFileName, at, inRange);
 }
 
 static void ReadCommentRows(AGM& a) {
@@ -102,7 +102,7 @@ static void ReadCommentRows(AGM& a) {
         if (field[0] != '"') FatalStop("non-comment before FORCs:" + ShownText(field));
         if (AGM::HasPrefix(field, "\"NFORC", rest)) {
             if (!rest.empty() && rest[0] == ':') rest[0] = ' ';
-            const int64_t count = RowCount(rest, INT64_MIN / 2, INT64_MAX / 2, at);
+            const int64_t count = RowCount(rest, 0, 65535, at, false);
             CheckForcCount(count);
             a.NForcF = static_cast<uint16_t>(count);
             std::cout << "Read NForcF=" << a.NForcF << std::endl;
