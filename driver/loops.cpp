@@ -131,6 +131,16 @@ void DoLoop(std::vector<LoopVbl>& list, std::istream& is) {
             FatalStop("LoopWhile " + vblWord + " " + than + " " + Str(limit) + ": the step " +
                       Str(increment) + " takes " + vblWord + " from " + Str(before) + " to " +
                       Str(v) + (again ? " on every pass" : "") + ", so the loop never ends");
+        // Floats lie further apart the larger they are, so a step that is
+        // lost in rounding next to the limit is lost on the way there: the
+        // variable would stall after up to 2^24 passes, short of the limit.
+        // A body that sets the variable sets it alike on every pass, which
+        // the test above finds on the second.
+        const float near = limit - increment;
+        if (goOn && !frames && passes == 0 && near + increment == near)
+            FatalStop("LoopWhile " + vblWord + " " + than + " " + Str(limit) + ": the step " + Str(increment) +
+                      " is lost in rounding before " + vblWord + " reaches " + Str(limit) +
+                      " (floats lie further apart there), so the loop never ends");
         lastV = v;
         ++passes;
         if (!goOn) {

@@ -51,6 +51,17 @@ INSTANTIATE_TEST_SUITE_P(
         HostileScript{"StepLostInRounding",
                       "LSet Hc0 1e8\nLoopWhile Hc0 < 2e8 1\nMin_dH 1\n! endLoop\nQuit\n", 1,
                       "the step 1 takes Hc0 from 1e+08 to 1e+08, so the loop never ends"},
+        // From 0 the step 1 would stall at 2^24 after as many passes: stopped
+        // after the first. Up to 2^24 itself the step is never lost.
+        HostileScript{"StepLostBeforeTheLimit", "LoopWhile Hc0 < 1e9 1\nMin_dH 1\n! endLoop\nQuit\n", 1,
+                      "!Error: LoopWhile Hc0 < 1e+09: the step 1 is lost in rounding before Hc0 reaches 1e+09 "
+                      "(floats lie further apart there), so the loop never ends, press key"},
+        HostileScript{"StepLostJustPastTwoToThe24",
+                      "LSet Hc0 16777200\nLoopWhile Hc0 < 16777218 1\nMin_dH 1\n! endLoop\nQuit\n", 1,
+                      "the step 1 is lost in rounding before Hc0 reaches 1.67772e+07"},
+        HostileScript{"StepKeptUpToTwoToThe24",
+                      "LSet Hc0 16777200\nLoopWhile Hc0 < 16777216 1\nMin_dH 1\n! endLoop\nQuit\n", 0,
+                      "Exiting DoLoop\n"},
         HostileScript{"BodyResetsTheVariable",
                       "LoopWhile Hc0 < 100 -1\nLSet Hc0 5\n! endLoop\nQuit\n", 1,
                       "the step -1 takes Hc0 from 5 to 4, so the loop never ends"},
