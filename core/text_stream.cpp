@@ -58,7 +58,14 @@ CrLfFilterBuf::int_type CrLfFilterBuf::underflow() {
             data[n++] = '\r';
             HeldCR = false;
         }
-        std::streamsize got = Source->sgetn(data + n, static_cast<std::streamsize>(BlockSize - n));
+        std::streamsize got = 0;
+        try {
+            got = Source->sgetn(data + n, static_cast<std::streamsize>(BlockSize - n));
+        } catch (const std::ios_base::failure& e) {
+            // The file buffer throws on a failed read (EIO, EISDIR); the
+            // stream would turn that into a failed read that says nothing.
+            FatalStop("Couldn't read " + FileName + ": " + e.code().message());
+        }
         bool atEnd = got <= 0;
         if (got > 0) n += static_cast<std::size_t>(got);
         if (n == 0) return traits_type::eof();

@@ -54,9 +54,10 @@ private:
 };
 
 // The file stream every text input of the program uses (the script, data files).
-// A line over the limit stops the run from inside the read; the stream lets
-// that stop through (its exceptions include badbit), so in builds where the
-// stop is an exception it still ends the run instead of failing the stream.
+// A line over the limit, and a failed read of the file, stop the run from
+// inside the read; the stream lets that stop through (its exceptions include
+// badbit), so in builds where the stop is an exception it still ends the run
+// instead of failing the stream.
 class TextInFile : public std::istream {
 public:
     TextInFile();
