@@ -11,3 +11,9 @@ constexpr std::size_t MaxShownText = 80;
 // control characters show as '?'.
 std::string ShownText(const char* b, const char* e);
 inline std::string ShownText(const std::string& s) { return ShownText(s.data(), s.data() + s.size()); }
+
+// One character read, as a message or an echo mark shows it.
+inline std::string ShownChar(int c) {
+    const char ch = static_cast<char>(c);
+    return ShownText(&ch, &ch + 1);
+}

@@ -18,6 +18,7 @@
 #include "core/fatal.h"
 #include "core/file_kind.h"
 #include "core/script.h"
+#include "core/shown_text.h"
 #include "datafiles/data_line.h"
 #include "datafiles/reader_support.h"
 #include "engine/agm.h"
@@ -276,7 +277,7 @@ static void ReadBlockHeader(AGM& a) {
     std::getline(f, last);  // the line after the title lines
     for (;;) {
         int c = f.peek();
-        if (c != EOF) std::cout << static_cast<char>(c);
+        if (c != EOF) std::cout << ShownChar(c);
         std::cout << ".";
         bool scriptRead = false;
         switch (c) {
@@ -301,7 +302,7 @@ static void ReadBlockHeader(AGM& a) {
             case EOF:
                 FatalStop("in AGM file line, Unrecognized 1st character (end of file)");
             default:
-                FatalStop("in AGM file line, Unrecognized 1st character " + ShownText(std::string(1, static_cast<char>(c))));
+                FatalStop("in AGM file line, Unrecognized 1st character " + ShownChar(c));
         }
         if (f.fail()) FatalStop("Error reading AGM file near" + ShownText(last));
         if (scriptRead) return;

@@ -30,7 +30,7 @@ void AGM::ReadINSTRUMENT() {
         int c = f.peek();
         if (c == EOF) FatalStop("AGM file ends inside its INSTRUMENT block");
         if (c != '\n') {
-            std::cout << static_cast<char>(c) << "|";
+            std::cout << ShownChar(c) << "|";
             if (c == 'U') {
                 std::string units, of, measure, w;
                 f >> units >> of >> measure;
@@ -74,7 +74,7 @@ void AGM::ReadPROCESSING() {
         int c = f.peek();
         if (c == EOF) FatalStop("AGM file ends inside its PROCESSING block");
         if (c != '\n') {
-            std::cout << static_cast<char>(c) << "|";
+            std::cout << ShownChar(c) << "|";
             if (c == 'S') {
                 std::string slope, correction;
                 f >> slope >> correction;
@@ -109,7 +109,7 @@ void AGM::ReadVIEWPORT() {
     s.CheckScript(line, "VIEWPORT");
     for (;;) {
         int c = f.peek();
-        if (c != EOF) std::cout << static_cast<char>(c);
+        if (c != EOF) std::cout << ShownChar(c);
         std::cout << "^";
         std::string w;
         float value = 0;
@@ -199,7 +199,7 @@ void AGM::ReadSCRIPT() {
     for (;;) {
         int c = f.peek();
         if (f.fail()) FatalStop("Bad input file in ReadSCRIPT");
-        if (c != '\n' && c != EOF) std::cout << static_cast<char>(c) << "%";
+        if (c != '\n' && c != EOF) std::cout << ShownChar(c) << "%";
         if (c == 'H') {
             f >> w;
             lastWord = w;

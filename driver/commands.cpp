@@ -57,10 +57,10 @@ static Display& RequireGL(const std::string& what) {
 // Illegal first character (the end of the stream included, which reads as 255).
 [[noreturn]] static void IllegalFirstChar(std::istream& is, int c) {
     char ch = static_cast<char>(c);
-    std::cout << "Found illegal 1st character in script line:" << ShownText(std::string(1, ch)) << std::endl;
+    std::cout << "Found illegal 1st character in script line:" << ShownChar(ch) << std::endl;
     std::string line;
     std::getline(is, line);
-    std::cout << "At line in script file, beginning char=" << ShownText(std::string(1, ch)) << "=#"
+    std::cout << "At line in script file, beginning char=" << ShownChar(ch) << "=#"
               << static_cast<uint16_t>(static_cast<signed char>(ch)) << "; whole line=" << ShownText(line)
               << std::endl;
     FatalStop("|");
@@ -231,7 +231,7 @@ void SetGlobalCommand(Script& s, std::istream& is);  // driver/setglobal.cpp
 bool ReadCommand(Script& s, std::istream& is) {
     is >> std::ws;
     int c = is.peek();
-    if (c != 'D') std::cout << static_cast<char>(c) << ";";
+    if (c != 'D') std::cout << ShownChar(c) << ";";
     if (s.Verbose) std::cout << "=new char in ReadCommand" << std::endl;
 
     std::string word;  // the command word; the end-of-command step reads into it too

@@ -97,7 +97,7 @@ StringModel::StringModel(std::istream& is) {
         int c = is.peek();
         if (c == std::char_traits<char>::eof())
             FatalStop("StringModel: the script ends before the \"!\" line that closes the block");
-        std::cout << "~" << static_cast<char>(c);
+        std::cout << "~" << ShownChar(c);
         if (c == '!') {
             std::cout << "Found ! to end StringModel" << std::endl;
             return;
@@ -118,7 +118,7 @@ StringModel::StringModel(std::istream& is) {
             case 'R':
                 break;  // chosen by the keyword's eleventh character below
             default:
-                FatalStop("In StringModel, unrecognized 1st char:" + ShownText(std::string(1, static_cast<char>(c))));
+                FatalStop("In StringModel, unrecognized 1st char:" + ShownChar(c));
         }
         if (c != '#' && c != '/') {
             is >> word;

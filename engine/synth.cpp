@@ -79,7 +79,7 @@ void AGM::Synth(std::istream& is) {
             std::cout << '`';
             FatalStop("Unrecognized 1st char:(end of script, no line with '!' ends Synthesize)");
         }
-        std::cout << '`' << static_cast<char>(c);
+        std::cout << '`' << ShownChar(c);
         if (c == '!') {
             std::cout << "Found ! to end Synth()" << std::endl;
             std::cout << "Done synthesizing FORC curves" << std::endl;
@@ -121,7 +121,7 @@ void AGM::Synth(std::istream& is) {
                 FatalStop("Unrecognized 'H' word:" + ShownText(token));
             }
         } else if (c != '#') {
-            FatalStop("Unrecognized 1st char:" + ShownText(std::string(1, static_cast<char>(c))));
+            FatalStop("Unrecognized 1st char:" + ShownChar(c));
         }
         std::getline(is, rest);
         s.CheckRead(rest, is);
