@@ -128,6 +128,10 @@ TEST(ReadDataFiles, BrokenFilesStopWithTheirMessage) {
     };
     const std::string end = "MicroMag 2900/3900 Data File ends";
     const std::vector<Case> cases = {
+        // The title's text up to its ';' may span lines, within the line limit.
+        {"no ';' after the title", MM, {{"Direct moment vs. field;", "Direct moment vs. field" + std::string(70000, '\n')}},
+         "", "No ';' within 65536 characters of the second line of data.frc: Direct moment vs. field" +
+                 std::string(54, '?') + "..."},
         // recognition
         {"first line", VF, {{";Quantum Design VSM FORC", "Hello"}}, "",
          "Bad AGMode in file:Hello (data.frc is of no known kind: its first line must begin \"MicroMag "
