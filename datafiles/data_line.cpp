@@ -28,7 +28,7 @@ bool ReadDataLine(TextInFile& f, DataLine& l) {
             f.clear();
             l.b = LineBuf;
             l.e = LineBuf + n;
-            BadDataLine(l, "longer than " + std::to_string(MaxDataLine) + " characters");
+            LongLineStop(f.Name(), l.start, l.b, l.e);
         }
     }
     // A line end was consumed unless the file ended first.
@@ -36,31 +36,6 @@ bool ReadDataLine(TextInFile& f, DataLine& l) {
     l.b = LineBuf;
     l.e = LineBuf + len;
     return true;
-}
-
-std::uint64_t LineNumberAt(const std::string& fileName, std::uint64_t start) {
-    TextInFile f(fileName);
-    std::uint64_t line = 1;
-    char buf[1 << 16];
-    while (start > 0 && f) {
-        std::size_t want = start < sizeof buf ? static_cast<std::size_t>(start) : sizeof buf;
-        f.read(buf, static_cast<std::streamsize>(want));
-        std::size_t got = static_cast<std::size_t>(f.gcount());
-        if (got == 0) break;
-        for (std::size_t i = 0; i < got; ++i) line += buf[i] == '\n';
-        start -= got;
-    }
-    return line;
-}
-
-std::string ShownText(const char* b, const char* e) {
-    std::size_t n = static_cast<std::size_t>(e - b);
-    std::string t = n <= MaxShownText ? std::string(b, n) : std::string(b, MaxShownText - 3) + "...";
-    // Control characters (NUL of a sparse file, ESC, BEL) would act on the
-    // console instead of showing.
-    for (char& c : t)
-        if ((static_cast<unsigned char>(c) < 32 && c != '\t') || c == 127) c = '?';
-    return t;
 }
 
 void BadDataLine(const DataLine& l, const std::string& what) {

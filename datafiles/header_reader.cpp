@@ -18,6 +18,7 @@
 #include "core/fatal.h"
 #include "core/file_kind.h"
 #include "core/script.h"
+#include "core/shown_text.h"
 #include "datafiles/data_line.h"
 #include "datafiles/lakeshore_reader.h"
 #include "datafiles/reader_support.h"
@@ -98,7 +99,7 @@ static bool ReadKeywordValue(AGM& a, T& v, const std::string& keyword) {
     std::string rest;
     std::getline(f, rest);
     if (atEnd && rest.empty()) FatalStop("AGM file ends after " + keyword + " in its header");
-    FatalStop("Bad value of " + keyword + " in AGM file header: " + rest);
+    FatalStop("Bad value of " + keyword + " in AGM file header: " + ShownText(rest));
 }
 
 template <typename T>
@@ -127,7 +128,7 @@ static void ReadUnitsLine(AGM& a, const std::string& w, bool series15) {
     f >> w1 >> w2 >> w3;
     s.CheckScript(w2, "measure");
     if (!series15) {
-        if (w3 != "cgs") FatalStop("Unrecognized units " + w3);
+        if (w3 != "cgs") FatalStop("Unrecognized units " + ShownText(w3));
         a.UnitSystem = 0;
         return;
     }
@@ -145,7 +146,7 @@ static void ReadUnitsLine(AGM& a, const std::string& w, bool series15) {
         a.UnitSystem = 1;
         std::cout << "Units:Hybrid SI" << std::endl;
     } else {
-        FatalStop("Unrecognized units " + w3);
+        FatalStop("Unrecognized units " + ShownText(w3));
     }
 }
 
@@ -172,7 +173,7 @@ static void ReadKeywordHeader(AGM& a, bool series15) {
             case 'F':
                 if (At(w, 2) == 'e') s.CheckScript(w, "Field");
                 else if (At(w, 2) == 'r') s.CheckScript(w, "First-order");
-                else FatalStop("Unrecognized command in data file:" + w);
+                else FatalStop("Unrecognized command in data file:" + ShownText(w));
                 break;
             case 'H':
                 if (At(w, 1) == 'N') {
@@ -185,11 +186,11 @@ static void ReadKeywordHeader(AGM& a, bool series15) {
                 } else if (At(w, 1) == 'b') {
                     if (At(w, 2) == '1') ReadLimit(a, w, HV.Hb1, "Read Hb1=");
                     else if (At(w, 2) == '2') ReadLimit(a, w, HV.Hb2, "Read Hb2=");
-                    else FatalStop("Bad char after Hb: " + w);
+                    else FatalStop("Bad char after Hb: " + ShownText(w));
                 } else if (At(w, 1) == 'c') {
                     if (At(w, 2) == '1') ReadLimit(a, w, HV.Hc1, "Read Hc1=");
                     else if (At(w, 2) == '2') ReadLimit(a, w, HV.Hc2, "Read Hc2=");
-                    else FatalStop("Bad char after Hc: " + w);
+                    else FatalStop("Bad char after Hc: " + ShownText(w));
                 }
                 break;
             case 'M': s.CheckScript(w, "Moment"); break;
@@ -255,13 +256,13 @@ static void ReadKeywordHeader(AGM& a, bool series15) {
                 break;
             case 'T': break;
             case 'U': ReadUnitsLine(a, w, series15); break;
-            case '"': std::cout << "Filename " << w << std::endl; break;
+            case '"': std::cout << "Filename " << ShownText(w) << std::endl; break;
             default:
                 // Dates: the older MicroMag series writes months with a leading 0.
                 if ((w[0] >= '1' && w[0] <= '9') || (series15 && w[0] == '0'))
-                    std::cout << "Date data taken  " << w << std::endl;
+                    std::cout << "Date data taken  " << ShownText(w) << std::endl;
                 else
-                    FatalStop("Unrecognized line " + w);
+                    FatalStop("Unrecognized line " + ShownText(w));
         }
         if (skipLine) SkipRestOfLine(f);
         if (a.NDataGiven) return;
@@ -283,7 +284,7 @@ static void ReadBlockHeader(AGM& a) {
     }
     for (;;) {
         int c = f.peek();
-        if (c != EOF) std::cout << static_cast<char>(c);
+        if (c != EOF) std::cout << ShownChar(c);
         std::cout << ".";
         bool scriptRead = false;
         switch (c) {
@@ -300,7 +301,7 @@ static void ReadBlockHeader(AGM& a) {
                     a.ReadSCRIPT();
                     scriptRead = true;
                 } else {
-                    FatalStop("Unrecognized block header " + last);
+                    FatalStop("Unrecognized block header " + ShownText(last));
                 }
                 break;
             case 'V': a.ReadVIEWPORT(); break;
@@ -308,10 +309,9 @@ static void ReadBlockHeader(AGM& a) {
             case EOF:
                 FatalStop("in AGM file line, Unrecognized 1st character (end of file)");
             default:
-                FatalStop(std::string("in AGM file line, Unrecognized 1st character ") +
-                          static_cast<char>(c));
+                FatalStop("in AGM file line, Unrecognized 1st character " + ShownChar(c));
         }
-        if (f.fail()) FatalStop("Error reading AGM file near" + last);
+        if (f.fail()) FatalStop("Error reading AGM file near" + ShownText(last));
         if (scriptRead) return;
     }
 }
@@ -363,6 +363,19 @@ static void CompleteHeader(AGM& a) {
 
 // ---------------------------------------------------------------------------
 // [5] ReadHeaders
+
+// The text of a MicroMag header up to its ';' (consumed, not kept), which
+// may stand on a later line: bounded like a line, so that a file without a
+// ';' is not taken into memory whole.
+static void ReadUpToSemicolon(TextInFile& f, std::string& text) {
+    text.clear();
+    for (int c = f.get(); c != EOF && c != ';'; c = f.get()) {
+        if (text.size() == MaxTextLine)
+            FatalStop("No ';' within " + std::to_string(MaxTextLine) + " characters of the second line of " +
+                      f.Name() + ": " + ShownText(text));
+        text.push_back(static_cast<char>(c));
+    }
+}
 
 // The older MicroMag series names the kind of measurement right after the
 // closing parenthesis of its first line or on the second line.
@@ -419,7 +432,7 @@ void AGM::ReadHeaders() {
                 break;
             }
             std::string text, subMode;
-            std::getline(AGMFile, text, ';');
+            ReadUpToSemicolon(AGMFile, text);
             s.CheckScript(text, "Direct moment vs. field");
             AGMFile >> std::ws;
             std::getline(AGMFile, subMode);
@@ -431,7 +444,7 @@ void AGM::ReadHeaders() {
                 s.CheckScript(subMode, "Hysteresis loop");
                 AGMode = 0;
             } else {
-                FatalStop("Bad SubMode in file" + subMode);
+                FatalStop("Bad SubMode in file" + ShownText(subMode));
             }
             break;
         }

@@ -8,6 +8,7 @@
 
 #include "core/fatal.h"
 #include "core/script.h"
+#include "core/shown_text.h"
 #include "datafiles/reader_support.h"
 #include "engine/agm.h"
 
@@ -31,7 +32,7 @@ void AGM::ReadINSTRUMENT(bool nameLine) {
         int c = f.peek();
         if (c == EOF) FatalStop("AGM file ends inside its INSTRUMENT block");
         if (c != '\n') {
-            std::cout << static_cast<char>(c) << "|";
+            std::cout << ShownChar(c) << "|";
             if (c == 'U') {
                 std::string units, of, measure, w;
                 f >> units >> of >> measure;
@@ -75,7 +76,7 @@ void AGM::ReadPROCESSING() {
         int c = f.peek();
         if (c == EOF) FatalStop("AGM file ends inside its PROCESSING block");
         if (c != '\n') {
-            std::cout << static_cast<char>(c) << "|";
+            std::cout << ShownChar(c) << "|";
             if (c == 'S') {
                 std::string slope, correction;
                 f >> slope >> correction;
@@ -110,7 +111,7 @@ void AGM::ReadVIEWPORT() {
     s.CheckScript(line, "VIEWPORT");
     for (;;) {
         int c = f.peek();
-        if (c != EOF) std::cout << static_cast<char>(c);
+        if (c != EOF) std::cout << ShownChar(c);
         std::cout << "^";
         std::string w;
         float value = 0;
@@ -172,7 +173,7 @@ static void ReadColumnTitles(AGM& a) {
     TextInFile& f = a.AGMFile;
     std::string w;
     f >> std::ws >> w;
-    std::cout << "Read 'Adjusted' line, had string " << w << std::endl;
+    std::cout << "Read 'Adjusted' line, had string " << ShownText(w) << std::endl;
     if (At(w, 0) == 'A') {
         s.CheckScript(w, "Adjusted");
         SkipRestOfLine(f);
@@ -200,7 +201,7 @@ void AGM::ReadSCRIPT() {
     for (;;) {
         int c = f.peek();
         if (f.fail()) FatalStop("Bad input file in ReadSCRIPT");
-        if (c != '\n' && c != EOF) std::cout << static_cast<char>(c) << "%";
+        if (c != '\n' && c != EOF) std::cout << ShownChar(c) << "%";
         if (c == 'H') {
             f >> w;
             lastWord = w;
@@ -228,7 +229,7 @@ void AGM::ReadSCRIPT() {
                     break;
                 case 'y': {
                     s.CheckScript(w, "Hysteresis");
-                    if (AGMode != 0) FatalStop("word " + w + "only allowed here in PMC_Hyst mode!");
+                    if (AGMode != 0) FatalStop("word " + ShownText(w) + "only allowed here in PMC_Hyst mode!");
                     std::string loop, yes;
                     f >> loop >> yes;
                     lastWord = yes;
@@ -237,7 +238,7 @@ void AGM::ReadSCRIPT() {
                     s.CheckScript(yes, "Yes");
                     break;
                 }
-                default: FatalStop("Unrecognized character in " + w);
+                default: FatalStop("Unrecognized character in " + ShownText(w));
             }
         } else if (c == 'N') {
             f >> w;
@@ -255,18 +256,18 @@ void AGM::ReadSCRIPT() {
                 s.CheckScript(w2, "of");
                 if (At(w3, 0) == 'd') {
                     s.CheckScript(w3, "data");
-                    if (f.fail()) FatalStop("before Number of Data line" + w);
+                    if (f.fail()) FatalStop("before Number of Data line" + ShownText(w));
                     ReadScriptValue(f, NData, "Read NData=", true);
                     std::cout << std::endl;
-                    if (f.fail()) FatalStop("after Number of Data line" + w);
+                    if (f.fail()) FatalStop("after Number of Data line" + ShownText(w));
                 } else if (At(w3, 0) == 's') {
                     s.CheckScript(w3, "segments");
                     ReadValueOrNA(f, NSegs);
                 } else {
-                    FatalStop("Unrec. line:" + w + w2 + w3);
+                    FatalStop("Unrec. line:" + ShownText(w + w2 + w3));
                 }
             } else {
-                FatalStop("Unrecognized character in " + w);
+                FatalStop("Unrecognized character in " + ShownText(w));
             }
         } else if (c == 'I') {
             std::string w2, w3;
@@ -301,7 +302,7 @@ void AGM::ReadSCRIPT() {
     }
 
     std::cout << "Done Reading SCRIPT block, at data" << std::endl;
-    if (f.fail()) FatalStop("Bad input file after reading SCRIPT block" + lastWord);
+    if (f.fail()) FatalStop("Bad input file after reading SCRIPT block" + ShownText(lastWord));
     if (NForcF == 0) NForcF = 50;
     if (AGMode == 1) {
         if (NSegs != 2 * NForcF)

@@ -42,14 +42,43 @@ bool ReadValueOrNA(std::istream& is, T& v) {
     return !is.fail();
 }
 
+// A count in a header, from the text of its value: the whole text (blanks
+// around it aside) must be a whole number from lo to hi, plain or with an
+// exponent ("4e9" is four thousand million, never 4); anything else is a
+// fatal stop naming the file (empty: none), the line that begins `at`
+// characters into it, and the text. Without `inRange` the range is only
+// named in the message, for a caller that checks it with its own message.
+int64_t HeaderCount(const std::string& text, int64_t lo, int64_t hi, const std::string& file, std::uint64_t at,
+                    bool inRange = true);
+
+// Whether c can begin a number: a digit, a sign or a point.
+bool StartsNumber(int c);
+
+// A count after a header keyword. What begins like a number is read as a
+// whole word and checked by HeaderCount; "N/A" and other text are taken as
+// ReadValueOrNA takes them (v kept, false; other text fails the stream).
+bool ReadCountOrNA(std::istream& is, int64_t& v, int64_t lo, int64_t hi, bool inRange = true);
+
 // A header's count of FORCs, read wide and checked before it is narrowed:
 // "70000" or "-1" would otherwise come out of the extraction as 65535.
 void CheckForcCount(int64_t count);
 inline bool ReadValueOrNA(std::istream& is, uint16_t& v) {
     int64_t wide = 0;
-    if (!ReadValueOrNA<int64_t>(is, wide)) return false;
+    if (!ReadCountOrNA(is, wide, 0, 65535, false)) return false;
     CheckForcCount(wide);
     v = static_cast<uint16_t>(wide);
+    return true;
+}
+inline bool ReadValueOrNA(std::istream& is, uint32_t& v) {
+    int64_t wide = 0;
+    if (!ReadCountOrNA(is, wide, 0, UINT32_MAX)) return false;
+    v = static_cast<uint32_t>(wide);
+    return true;
+}
+inline bool ReadValueOrNA(std::istream& is, int16_t& v) {
+    int64_t wide = 0;
+    if (!ReadCountOrNA(is, wide, INT16_MIN, INT16_MAX)) return false;
+    v = static_cast<int16_t>(wide);
     return true;
 }
 

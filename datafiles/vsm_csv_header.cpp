@@ -8,6 +8,7 @@
 
 #include "core/fatal.h"
 #include "core/script.h"
+#include "core/shown_text.h"
 #include "datafiles/reader_support.h"
 #include "engine/agm.h"
 
@@ -54,18 +55,18 @@ static void ReadColumnRow(AGM& a) {
         bool lineEnd = a.ReadCsvField(field);
         if (k > INT16_MAX) FatalStop("Too many columns in the column row of " + s.AGMFileName);
         if (AGM::HasPrefix(field, "Comment", rest)) {
-            std::cout << "Found Comment header, rest=" << rest << std::endl;
+            std::cout << "Found Comment header, rest=" << ShownText(rest) << std::endl;
         } else if (AGM::HasPrefix(field, "Time", rest)) {
-            std::cout << "Found time stamp header, rest=" << rest << std::endl;
+            std::cout << "Found time stamp header, rest=" << ShownText(rest) << std::endl;
         } else if (AGM::HasPrefix(field, "Magnetic", rest)) {
-            if (!AGM::HasPrefix(rest, " Field ", unit)) FatalStop("'Magnetic' line bad:" + field);
+            if (!AGM::HasPrefix(rest, " Field ", unit)) FatalStop("'Magnetic' line bad:" + ShownText(field));
             if (unit == "(Oe)") a.UnitSystem = 0;
             else if (unit == "(T)") a.UnitSystem = 1;
             else FatalStop("Unrecognized field units");
             a.HCol = static_cast<int16_t>(k);
             std::cout << "Set HCol=" << k << ", units=" << a.UnitSystem << std::endl;
         } else if (AGM::HasPrefix(field, "Moment", rest)) {
-            if (s.Verbose) std::cout << "read Moment, then:" << rest << std::endl;
+            if (s.Verbose) std::cout << "read Moment, then:" << ShownText(rest) << std::endl;
             if (rest == " (emu)" && a.UnitSystem != 0) FatalStop("Moment units wrong");
             a.MCol = static_cast<int16_t>(k);
         }
@@ -76,25 +77,37 @@ static void ReadColumnRow(AGM& a) {
     if (a.MCol < 0) FatalStop("Found no M column");
 }
 
+// The value of a count row such as "NDATA 3003", without the closing quote.
+// A value that does not begin with a number counts as 0 ("NDATA:6" too, so
+// that the count is estimated); one that does must be whole and in range.
+static int64_t RowCount(const std::string& rest, int64_t lo, int64_t hi, std::uint64_t at, bool inRange = true) {
+    const std::size_t from = rest.find_first_not_of(" \t");
+    if (from == std::string::npos || !StartsNumber(static_cast<unsigned char>(rest[from]))) return 0;
+    std::string value = rest;
+    if (!value.empty() && value.back() == '"') value.pop_back();
+    return HeaderCount(value, lo, hi, TheScript->AGMFileName, at, inRange);
+}
+
 static void ReadCommentRows(AGM& a) {
     TextInFile& f = a.AGMFile;
     std::string field, rest;
     for (;;) {
+        const std::uint64_t at = f.Consumed();
         bool lineEnd = a.ReadCsvField(field);
         if (!lineEnd) SkipRestOfLine(f);
         if (field.empty()) {
             if (f.fail()) return;
             continue;
         }
-        if (field[0] != '"') FatalStop("non-comment before FORCs:" + field);
+        if (field[0] != '"') FatalStop("non-comment before FORCs:" + ShownText(field));
         if (AGM::HasPrefix(field, "\"NFORC", rest)) {
             if (!rest.empty() && rest[0] == ':') rest[0] = ' ';
-            const int64_t count = ValueAfter<int64_t>(rest);
+            const int64_t count = RowCount(rest, 0, 65535, at, false);
             CheckForcCount(count);
             a.NForcF = static_cast<uint16_t>(count);
             std::cout << "Read NForcF=" << a.NForcF << std::endl;
         } else if (AGM::HasPrefix(field, "\"NDATA", rest)) {
-            a.NData = ValueAfter<uint32_t>(rest);
+            a.NData = static_cast<uint32_t>(RowCount(rest, 0, UINT32_MAX, at));
             std::cout << "Read NData=" << a.NData << std::endl;
         } else if (AGM::HasPrefix(field, "\"HNCR", rest)) {
             a.HNcr = ValueAfter<float>(rest);
@@ -133,7 +146,7 @@ void ReadVsmCsvHeader(AGM& a) {
             case 'S': s.CheckScript(line, "STARTUPAXIS"); break;
             case 'T':
                 s.CheckScript(line, "TITLE,");
-                std::cout << "Read:" << line << std::endl;
+                std::cout << "Read:" << ShownText(line) << std::endl;
                 break;
             case '[':
                 s.CheckScript(line, "[Data]");

@@ -7,6 +7,7 @@
 #include "core/fatal.h"
 #include "core/script.h"
 #include "core/write_failures.h"
+#include "core/shown_text.h"
 #include "datafiles/density_writer.h"
 #include "display/model.h"
 #include "driver/keys.h"
@@ -57,11 +58,11 @@ static Display& RequireGL(const std::string& what) {
 // Illegal first character (the end of the stream included, which reads as 255).
 [[noreturn]] static void IllegalFirstChar(std::istream& is, int c) {
     char ch = static_cast<char>(c);
-    std::cout << "Found illegal 1st character in script line:" << ch << std::endl;
+    std::cout << "Found illegal 1st character in script line:" << ShownChar(ch) << std::endl;
     std::string line;
     std::getline(is, line);
-    std::cout << "At line in script file, beginning char=" << ch << "=#"
-              << static_cast<uint16_t>(static_cast<signed char>(ch)) << "; whole line=" << line
+    std::cout << "At line in script file, beginning char=" << ShownChar(ch) << "=#"
+              << static_cast<uint16_t>(static_cast<signed char>(ch)) << "; whole line=" << ShownText(line)
               << std::endl;
     FatalStop("|");
 }
@@ -151,7 +152,7 @@ static void AGMReadCommand(Script& s, std::istream& is) {
     if (s.AGMFileName.empty()) {
         s.AGMFileName = name;
     } else {
-        std::cout << "Ignore command to read AGM file " << name << ", use dragged file "
+        std::cout << "Ignore command to read AGM file " << ShownText(name) << ", use dragged file "
                   << s.AGMFileName << " instead." << std::endl;
     }
     is >> option >> dropRight;
@@ -188,7 +189,7 @@ static void SetCurvCommand(Script& s, std::istream& is) {
         s.CheckScript(option, "Watched");
         s.WatchedCurv = &curv;
     } else {
-        FatalStop("Unrecognized variable name " + option);
+        FatalStop("Unrecognized variable name " + ShownText(option));
     }
 }
 
@@ -209,7 +210,7 @@ static void SetRangeCommand(Script& s, std::istream& is) {
         s.CheckScript(option, "Rectify");
         v.Rectify = 1;
     } else {
-        FatalStop("after SetRange, bad option" + option);
+        FatalStop("after SetRange, bad option" + ShownText(option));
     }
 }
 
@@ -222,7 +223,7 @@ static void SetThingCommand(Script& s, std::istream& is) {
         s.CheckScript(option, "Watched");
         s.WatchedThing = &thing;
     } else {
-        std::cout << "Unrecognized token for SetThing: " << option << std::endl;
+        std::cout << "Unrecognized token for SetThing: " << ShownText(option) << std::endl;
     }
 }
 
@@ -231,7 +232,7 @@ void SetGlobalCommand(Script& s, std::istream& is);  // driver/setglobal.cpp
 bool ReadCommand(Script& s, std::istream& is) {
     is >> std::ws;
     int c = is.peek();
-    if (c != 'D') std::cout << static_cast<char>(c) << ";";
+    if (c != 'D') std::cout << ShownChar(c) << ";";
     if (s.Verbose) std::cout << "=new char in ReadCommand" << std::endl;
 
     std::string word;  // the command word; the end-of-command step reads into it too
@@ -261,7 +262,7 @@ bool ReadCommand(Script& s, std::istream& is) {
                 TheAGM->AllocateGrid(is);
                 Disp->ResetCursor();
             } else {
-                FatalStop("Unrecognized command" + word);
+                FatalStop("Unrecognized command" + ShownText(word));
             }
             break;
         }
@@ -375,7 +376,7 @@ bool ReadCommand(Script& s, std::istream& is) {
                     s.CheckScript(word, "Synthesize");
                     TheAGM->Synth(is);
                     break;
-                default: FatalStop("Wrong S* command:" + word);
+                default: FatalStop("Wrong S* command:" + ShownText(word));
             }
             break;
         }

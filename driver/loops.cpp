@@ -5,6 +5,7 @@
 
 #include "core/fatal.h"
 #include "core/script.h"
+#include "core/shown_text.h"
 #include "driver/commands.h"
 #include "engine/agm.h"
 
@@ -18,7 +19,7 @@ void MakeLoopVbls() {
 LoopVbl& FindLoopVbl(std::vector<LoopVbl>& list, const std::string& name) {
     for (LoopVbl& v : list)
         if (v.Name == name) return v;
-    FatalStop("Thing name not found:" + name);
+    FatalStop("Thing name not found:" + ShownText(name));
 }
 
 void LSetCommand(std::istream& is) {
@@ -86,7 +87,7 @@ void DoLoop(std::vector<LoopVbl>& list, std::istream& is) {
     std::string rest;
     std::getline(is, rest);
     if (is.fail())
-        FatalStop("LoopWhile: bad loop line, the loop was not closed (after " + vblWord + ")");
+        FatalStop("LoopWhile: bad loop line, the loop was not closed (after " + ShownText(vblWord) + ")");
     std::string body = CollectBody(is);
     const bool frames = ShowsFrames(body);
     float lastV = 0;       // the variable after the last step
@@ -118,7 +119,7 @@ void DoLoop(std::vector<LoopVbl>& list, std::istream& is) {
         else if (than == "<=") goOn = v <= limit;
         else if (than == ">") goOn = v > limit;
         else if (than == ">=") goOn = v >= limit;
-        else FatalStop("wrong value for Than=" + than);
+        else FatalStop("wrong value for Than=" + ShownText(than));
         std::cout << "Incremented " << vblWord << " to " << v << std::endl;
         // Without a frame only the body's LSet, always to the same value, moves
         // the variable besides the step. So a step that does not move it towards
@@ -130,6 +131,16 @@ void DoLoop(std::vector<LoopVbl>& list, std::istream& is) {
             FatalStop("LoopWhile " + vblWord + " " + than + " " + Str(limit) + ": the step " +
                       Str(increment) + " takes " + vblWord + " from " + Str(before) + " to " +
                       Str(v) + (again ? " on every pass" : "") + ", so the loop never ends");
+        // Floats lie further apart the larger they are, so a step that is
+        // lost in rounding next to the limit is lost on the way there: the
+        // variable would stall after up to 2^24 passes, short of the limit.
+        // A body that sets the variable sets it alike on every pass, which
+        // the test above finds on the second.
+        const float near = limit - increment;
+        if (goOn && !frames && passes == 0 && near + increment == near)
+            FatalStop("LoopWhile " + vblWord + " " + than + " " + Str(limit) + ": the step " + Str(increment) +
+                      " is lost in rounding before " + vblWord + " reaches " + Str(limit) +
+                      " (floats lie further apart there), so the loop never ends");
         lastV = v;
         ++passes;
         if (!goOn) {

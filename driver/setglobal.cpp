@@ -6,6 +6,7 @@
 
 #include "core/fatal.h"
 #include "core/script.h"
+#include "core/shown_text.h"
 #include "display/model.h"
 #include "engine/agm.h"
 #include "engine/analysis.h"
@@ -85,7 +86,7 @@ static void SetSmoothing(AGM& a, std::istream& is) {
     }
     SmoothingSettings set;
     const std::string bad = ParseSmoothing(text, set);
-    if (!bad.empty()) FatalStop("SetGlobal " + bad + " (read \"" + text + "\")");
+    if (!bad.empty()) FatalStop("SetGlobal " + bad + " (read \"" + ShownText(text) + "\")");
     a.SetSmoothing(set);
     std::cout << "Smoothing factor now " << SmoothingScriptForm(set) << std::endl;
     if (set.SF == 1)
@@ -113,7 +114,7 @@ void SetGlobalCommand(Script& s, std::istream& is) {
                 Display& d = DisplayFor("ConsistentScales");
                 s.ReadBool(d.ConsistentScales, is);
             } else {
-                FatalStop("Bad token global " + key);
+                FatalStop("Bad token global " + ShownText(key));
             }
             break;
         case 'D': {
@@ -191,7 +192,7 @@ void SetGlobalCommand(Script& s, std::istream& is) {
                 s.ReadBool(s.Stepping, is);
                 std::cout << "Setting Stepping=" << (s.Stepping ? "on" : "off") << std::endl;
             } else {
-                FatalStop("bad token " + key);
+                FatalStop("bad token " + ShownText(key));
             }
             break;
         case 'T':
@@ -213,6 +214,6 @@ void SetGlobalCommand(Script& s, std::istream& is) {
             std::cout << "Read XtraPts=" << s.XtraPts << std::endl;
             break;
         default:
-            FatalStop("Unrecognized SetGlobal command:" + key);
+            FatalStop("Unrecognized SetGlobal command:" + ShownText(key));
     }
 }

@@ -11,6 +11,7 @@
 #include "core/fatal.h"
 #include "core/file_kind.h"
 #include "core/script.h"
+#include "core/shown_text.h"
 #include "driver/batch.h"
 #include "driver/batch_file.h"
 #include "driver/commands.h"
@@ -31,6 +32,16 @@ static bool EndsWith(const std::string& s, const std::string& end) {
 static void RefuseSpecialScript(const std::string& name) {
     const std::string kind = SpecialFileKind(name);
     if (!kind.empty()) FatalStop("Can't read " + name + ": it is " + kind + ", not a script");
+}
+
+// The outputs are named after the script or data file given: a name with a
+// line end or another control character would give output files such names
+// (and split the console lines that show it), so it is refused at start.
+static void RefuseControlCharacters(const std::string& name) {
+    for (char c : name)
+        if (static_cast<unsigned char>(c) < 32 || c == 127)
+            FatalStop("The name " + ShownText(name) + " holds a control character (shown as '?'); the output "
+                      "files are named after it: rename the file");
 }
 
 static void OpenDefaultScript(Script& s) {
@@ -126,6 +137,8 @@ int RunProgram(int argc, char** argv) {
         // A script and a data file: the script's AGM_Read reads the data
         // file, and the outputs are named after it, as for a dropped file.
         const std::string data = argc == 3 && argv[2] ? argv[2] : "";
+        RefuseControlCharacters(par);
+        RefuseControlCharacters(data);
         const bool scriptWithData = !data.empty() && data[0] != '-' && EndsWith(par, ".scrpt") &&
                                     !EndsWith(data, ".scrpt");
         if (argc >= 3 && !scriptWithData) std::cout << "Very odd, large argc = " << argc << std::endl;

@@ -7,6 +7,7 @@
 
 #include "core/fatal.h"
 #include "core/script.h"
+#include "core/shown_text.h"
 #include "engine/analysis.h"
 #include "engine/arrays.h"
 #include "engine/string_model.h"
@@ -128,5 +129,5 @@ void AGM::CheckAGMRead() {
 }
 
 void AGM::ForbidInHystMode(const std::string& word) {
-    if (AGMode == 0) FatalStop("word " + word + " not allowed in PMC_Hyst mode, only FORC or RFORC!");
+    if (AGMode == 0) FatalStop("word " + ShownText(word) + " not allowed in PMC_Hyst mode, only FORC or RFORC!");
 }

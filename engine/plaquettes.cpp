@@ -263,7 +263,8 @@ void AGM::CalcPlaquettes() {
         if (FORCNet_Info->NV != nPts) {
             std::cout << "Err: NForc=" << NForc << ", FORCNet NV=" << FORCNet_Info->NV
                       << " != iStart[NForc]=" << nPts << std::endl;
-            FatalStop("");
+            FatalStop("CalcPlaquettes: the point list holds " + std::to_string(FORCNet_Info->NV) + " points, but its " +
+                      std::to_string(NForc) + " FORCs end at point " + std::to_string(nPts));
         }
         // The spacing of FORC 2's first step; with no such step the file's increment.
         float s = HNcr;

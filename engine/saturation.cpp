@@ -36,7 +36,10 @@ float AutoSaturation(const float* dens, uint32_t nv, float maxDens, float fracti
         }
     }
     // Counted in 32 bits: large measurements have more than 65535 vertices.
-    uint32_t target = static_cast<uint32_t>(std::floor(static_cast<double>(drawn) * fraction));
+    // FracSat takes any float: a fraction past 1 (up to infinity) asks for
+    // every bin, one below 0 or NaN for none; the conversion must not overflow.
+    const double want = std::floor(static_cast<double>(drawn) * fraction);
+    const uint32_t target = !(want > 0) ? 0 : want >= 4294967295.0 ? UINT32_MAX : static_cast<uint32_t>(want);
     uint32_t sum = 0;
     int k = 0;
     while (k < 10 && sum < target) sum += bins[k++];

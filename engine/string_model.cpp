@@ -9,6 +9,7 @@
 
 #include "core/fatal.h"
 #include "core/script.h"
+#include "core/shown_text.h"
 #include "engine/agm.h"
 #include "engine/analysis.h"
 
@@ -53,7 +54,7 @@ void RequireCells(uint16_t nElt) {
 void MakeMode(const ModeKind& kind, const std::string& word, std::istream& is) {
     AGM& a = *TheAGM;
     if (a.NModes >= MaxModes)
-        FatalStop("StringModel: at most ten modes are allowed, no slot for " + word);
+        FatalStop("StringModel: at most ten modes are allowed, no slot for " + ShownText(word));
     float value = 0, inc = 0;
     is >> value >> inc;
     TheScript->CheckRead(word, is);
@@ -96,7 +97,7 @@ StringModel::StringModel(std::istream& is) {
         int c = is.peek();
         if (c == std::char_traits<char>::eof())
             FatalStop("StringModel: the script ends before the \"!\" line that closes the block");
-        std::cout << "~" << static_cast<char>(c);
+        std::cout << "~" << ShownChar(c);
         if (c == '!') {
             std::cout << "Found ! to end StringModel" << std::endl;
             return;
@@ -117,7 +118,7 @@ StringModel::StringModel(std::istream& is) {
             case 'R':
                 break;  // chosen by the keyword's eleventh character below
             default:
-                FatalStop("In StringModel, unrecognized 1st char:" + std::string(1, static_cast<char>(c)));
+                FatalStop("In StringModel, unrecognized 1st char:" + ShownChar(c));
         }
         if (c != '#' && c != '/') {
             is >> word;
@@ -125,13 +126,13 @@ StringModel::StringModel(std::istream& is) {
                 switch (EleventhChar(word)) {
                     case '0': kind = &ConstCoerKind; break;
                     case '2': kind = &QuadCoerKind; break;
-                    default: FatalStop("Unrecognized line in stringModel:" + word);
+                    default: FatalStop("Unrecognized line in stringModel:" + ShownText(word));
                 }
             } else if (c == 'R') {
                 switch (EleventhChar(word)) {
                     case 'C': kind = &RevCubicKind; break;
                     case 'L': kind = &RevLinearKind; break;
-                    default: FatalStop("Unrecognized line in stringModel:" + word);
+                    default: FatalStop("Unrecognized line in stringModel:" + ShownText(word));
                 }
             }
             s.CheckScript(word, kind->Keyword);
@@ -242,7 +243,8 @@ void StringModel::CalcFORCs() {
     const uint32_t made = PointCount(nElt);
     auto capacityStop = [&]() {
         std::cout << "StringModel estimated " << net.NV_ << " points, found " << made << std::endl;
-        FatalStop("");
+        FatalStop("StringModel: the curves of " + std::to_string(nElt) + " elements have " + std::to_string(made) +
+                  " points, not the " + std::to_string(net.NV_) + " the point arrays were made for");
     };
     auto reversible = [&](float h) {
         float r = 0;

@@ -5,6 +5,7 @@
 
 #include "core/fatal.h"
 #include "core/script.h"
+#include "core/shown_text.h"
 #include "engine/agm.h"
 #include "engine/analysis.h"
 
@@ -78,7 +79,7 @@ void AGM::Synth(std::istream& is) {
             std::cout << '`';
             FatalStop("Unrecognized 1st char:(end of script, no line with '!' ends Synthesize)");
         }
-        std::cout << '`' << static_cast<char>(c);
+        std::cout << '`' << ShownChar(c);
         if (c == '!') {
             std::cout << "Found ! to end Synth()" << std::endl;
             std::cout << "Done synthesizing FORC curves" << std::endl;
@@ -101,7 +102,7 @@ void AGM::Synth(std::istream& is) {
             } else if (second == 'y' && seventh == '0') {
                 s.CheckScript(token, "Hyster0");
                 is >> a >> b >> ms;
-                if (is.fail()) FatalStop("Bad file after " + token);
+                if (is.fail()) FatalStop("Bad file after " + ShownText(token));
                 float Hc = a + Hc0, Hb = b + Hb0;
                 if (Hc < 0) Hc = 0;
                 AddHysteron(*this, nPoints, Hb - Hc, Hb + Hc, ms);
@@ -117,10 +118,10 @@ void AGM::Synth(std::istream& is) {
                 s.CheckRead(token, is);
                 AddHysteron(*this, nPoints, a, b, ms);
             } else {
-                FatalStop("Unrecognized 'H' word:" + token);
+                FatalStop("Unrecognized 'H' word:" + ShownText(token));
             }
         } else if (c != '#') {
-            FatalStop(std::string("Unrecognized 1st char:") + static_cast<char>(c));
+            FatalStop("Unrecognized 1st char:" + ShownChar(c));
         }
         std::getline(is, rest);
         s.CheckRead(rest, is);

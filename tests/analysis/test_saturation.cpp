@@ -40,6 +40,11 @@ TEST(AutoSaturation, BinsOfTheDensestPlaquettesReachTheTarget) {
         {"0.001 of 1000 plaquettes, bins between are empty", {{0.9f, 1}, {0.01f, 5}, {0.001f, 994}}, 0.001f, 128},
         {"negative densities count by their size", {{-0.9f, 6}, {0.001f, 994}}, 0.001f, 2},
         {"a target beyond the plaquettes takes all ten bins", {{0.9f, 10}}, 1, 1024},
+        // FracSat takes any float; the target must not overflow its count.
+        {"a huge fraction takes all ten bins", {{0.9f, 10}}, 1e30f, 1024},
+        {"an infinite fraction takes all ten bins", {{0.9f, 10}}, std::numeric_limits<float>::infinity(), 1024},
+        {"a negative fraction asks for nothing", {{0.9f, 10}}, -1e30f, 1},
+        {"a NaN fraction asks for nothing", {{0.9f, 10}}, std::numeric_limits<float>::quiet_NaN(), 1},
         // Bin 0 is d >= MaxDens/2; bin 8 starts at MaxDens/512, below is bin 9.
         {"half of MaxDens is the densest bin", {{0.5f, 6}, {0.001f, 994}}, 0.001f, 2},
         {"just below half is the next bin", {{0.4999f, 6}, {0.001f, 994}}, 0.001f, 4},

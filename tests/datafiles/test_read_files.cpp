@@ -128,6 +128,10 @@ TEST(ReadDataFiles, BrokenFilesStopWithTheirMessage) {
     };
     const std::string end = "MicroMag 2900/3900 Data File ends";
     const std::vector<Case> cases = {
+        // The title's text up to its ';' may span lines, within the line limit.
+        {"no ';' after the title", MM, {{"Direct moment vs. field;", "Direct moment vs. field" + std::string(70000, '\n')}},
+         "", "No ';' within 65536 characters of the second line of data.frc: Direct moment vs. field" +
+                 std::string(54, '?') + "..."},
         // recognition
         {"first line", VF, {{";Quantum Design VSM FORC", "Hello"}}, "",
          "Bad AGMode in file:Hello (data.frc is of no known kind: its first line must begin \"MicroMag "
@@ -317,6 +321,12 @@ TEST(ReadDataFiles, LayoutVariantsThatRead) {
         {"csv colon before NDATA", CS, {{"\"NDATA 6\"", "\"NDATA:6\""}},
          {"Read NData=0", "Estimating NData=0", "Increase NData to 6"}},
         {"csv blank inside BEGINFORC", CS, {{"\"note\"", "\"BEGINFORC \""}}, {"BCRead 3 FORCs, Found 6 points"}},
+        // Counts are read whole: an exponent is part of the number (room is
+        // then made for what the file can hold).
+        {"count with an exponent", MM, {{"Number of data      9", "Number of data      4e9"}},
+         {"Read NData=4000000000", "The header asks room for 3999999997 points, more than data.frc",
+          "ABCRead 3 FORCs, Found 6 points"}},
+        {"whole count written as a decimal", VF, {{"NData = 6", "NData = 6.0"}}, {"Read NData=6", "ABCRead 3 FORCs"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -385,9 +395,11 @@ TEST(ReadDataFiles, AllocationFailureIsAFatalStop) {
         << out;
 }
 
-// A FORC count beyond 0 ... 65535 in any kind of header ends the run as the
-// count check says, never as a silent 65535.
-TEST(ReadDataFiles, ForcCountsOutOfRangeEndTheRun) {
+// A count in a header is read whole: a FORC count beyond 0 ... 65535 ends the
+// run as the count check says, never as a silent 65535; a count that is not
+// a whole number in range ("4e9" of an integer extraction was 4, "-1" was
+// 4294967295) stops naming the line and the text.
+TEST(ReadDataFiles, HeaderCountsAreReadWhole) {
     struct Case {
         const char* fixture;
         std::string from;
@@ -400,6 +412,15 @@ TEST(ReadDataFiles, ForcCountsOutOfRangeEndTheRun) {
         {MM, "NForc               3", "NForc               70000", "Number of FORCs is too big:70000, max=65535\n"},
         {MM, "NForc               3", "NForc               -1", "Number of FORCs is negative:-1\n"},
         {CS, "\"NFORC:3\"", "\"NFORC:70000\"", "Number of FORCs is too big:70000, max=65535\n"},
+        {MM, "Number of data      9", "Number of data      4.5", FatalText("Bad count in line 36 of data.frc: 4.5 (a whole number from 0 to 4294967295 is needed)") + "\n"},
+        {MM, "Number of data      9", "Number of data      -1", FatalText("Bad count in line 36 of data.frc: -1 (a whole number from 0 to 4294967295 is needed)") + "\n"},
+        {MM, "Number of data      9", "Number of data      4e10", FatalText("Bad count in line 36 of data.frc: 4e10 (a whole number from 0 to 4294967295 is needed)") + "\n"},
+        {MM, "NForc               3", "NForc               3.5", FatalText("Bad count in line 35 of data.frc: 3.5 (a whole number from 0 to 65535 is needed)") + "\n"},
+        {MM, "Number of segments  6", "Number of segments  6x", FatalText("Bad count in line 37 of data.frc: 6x (a whole number from 0 to 65535 is needed)") + "\n"},
+        {VF, "NData = 6", "NData = 1e99", FatalText("Bad count in line 32 of data.frc: 1e99 (a whole number from 0 to 4294967295 is needed)") + "\n"},
+        {VF, "Smoothing = 0", "Smoothing = 40000", FatalText("Bad count in line 23 of data.frc: 40000 (a whole number from -32768 to 32767 is needed)") + "\n"},
+        {CS, "\"NDATA 6\"", "\"NDATA -6\"", FatalText("Bad count in line 15 of data.frc: -6 (a whole number from 0 to 4294967295 is needed)") + "\n"},
+        {CS, "\"NFORC:3\"", "\"NFORC:3.5\"", FatalText("Bad count in line 14 of data.frc: 3.5 (a whole number from 0 to 65535 is needed)") + "\n"},
         {CS, "\"NFORC:3\"", "\"NFORC:-1\"", "Number of FORCs is negative:-1\n"},
     };
     for (const Case& c : cases) {
@@ -411,17 +432,19 @@ TEST(ReadDataFiles, ForcCountsOutOfRangeEndTheRun) {
 }
 
 // Names that are no regular file stop at once, naming what they are: a FIFO
-// without a writer must not block the open, /dev/zero must not be read.
+// without a writer must not block the open, /dev/zero must not be read; a
+// file of 2 GB without a line end stops at its first 64 KB.
 TEST(ReadDataFiles, SpecialFilesAreRefusedAtOpen) {
     const std::string known = " is of no known kind: its first line must begin \"MicroMag 2900\", "
                               "\";Quantum Design VSM FORC\", \"[Header]\" or \"#RUN ON SOFTWARE VERSION:\")";
     struct Case {
         std::string name;  // made in the run's folder unless absolute
-        char make;         // d directory, p FIFO, z link to /dev/zero, f file with `text`, 0 nothing
+        char make;  // d directory, p FIFO, z link to /dev/zero, f file with `text`, s `text` and 2 GB of NULs, 0 nothing
         bool script;       // given as the script instead of to AGM_Read
         std::string text;
         std::string message;
     };
+    const std::string nuls = std::string(77, '?') + "...";
     const std::vector<Case> cases = {
         {"dir.frc", 'd', false, "", "Can't read dir.frc: it is a directory, not a data file"},
         {"fifo.frc", 'p', false, "", "Can't read fifo.frc: it is a FIFO, not a data file"},
@@ -430,6 +453,13 @@ TEST(ReadDataFiles, SpecialFilesAreRefusedAtOpen) {
         {"dir.scrpt", 'd', true, "", "Can't read dir.scrpt: it is a directory, not a script"},
         {"fifo.scrpt", 'p', true, "", "Can't read fifo.scrpt: it is a FIFO, not a script"},
         {"zero.scrpt", 'z', true, "", "Can't read zero.scrpt: it is a character device, not a script"},
+        // 2 GB of NULs after the text, as a sparse file: the line that runs
+        // into them stops at 64 KB.
+        {"sparse.agm", 's', false, "", "Line 1 of sparse.agm is longer than 65536 characters: " + nuls},
+        {"sparse.frc", 's', false, "MicroMag 2900/3900 Data File (Series 0016)\n",
+         "Line 2 of sparse.frc is longer than 65536 characters: " + nuls},
+        {"sparse.scrpt", 's', true, "", "Line 1 of sparse.scrpt is longer than 65536 characters: " + nuls},
+        {"sparse2.scrpt", 's', true, "Verbose off\n", "Line 2 of sparse2.scrpt is longer than 65536 characters: " + nuls},
         {"empty.frc", 'f', false, "", "Bad AGMode in file: (empty.frc" + known},
         {"plain.csv", 'f', false, "1,2\n3,4\n", "Bad AGMode in file:1,2 (plain.csv" + known},
     };
@@ -446,11 +476,53 @@ TEST(ReadDataFiles, SpecialFilesAreRefusedAtOpen) {
         if (c.make == 'z') {
             ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0);
         }
-        if (c.make == 'f') WriteFile(path, c.text);
+        if (c.make == 'f' || c.make == 's') WriteFile(path, c.text);
+        if (c.make == 's') {
+            ASSERT_EQ(truncate(path.c_str(), off_t(1) << 31), 0);
+        }
         WriteFile(dir + "/test.scrpt", "AGM_Read " + c.name + " KEEP_FIRST 0\nQuit\n");
-        RunResult r = RunTalvex({c.script ? c.name : "test.scrpt"}, dir, "", 10);
+        // Within 256 MB of address space: the reading itself must not grow.
+        RunResult r = RunTalvex({c.script ? c.name : "test.scrpt"}, dir, "", 10, std::size_t(256) << 20);
         EXPECT_EQ(r.status, 1) << r.out;
         ExpectInOrder(r.out, {FatalText(c.message) + "\n"});
+    }
+}
+
+// Every line of a header is read within 64 KB, whichever reader takes it:
+// a block skipped whole, a keyword's value, a comma-separated field, the
+// MicroMag title up to its ';'. The stop names the line and shows its start.
+TEST(ReadDataFiles, HeaderLinesOverTheLimitStopNamingTheLine) {
+    const std::string sevens(70000, '7');
+    struct Case {
+        const char* fixture;
+        std::string from;  // the start of a line, lengthened after it
+        int line;
+    };
+    const std::vector<Case> cases = {
+        {MM, "Direct moment vs. field", 2},  // no ';' before the limit
+        {MM, "Hardware version    0003", 7},
+        {MM, "Field range         +1.000000E+04", 16},  // SETTINGS: a skipped block
+        {MM, "Left                -1.000000E+04", 20},
+        {MM, "Number of data      9", 36},
+        {MM, "       (Oe)           (emu)", 44},
+        {VF, "Configuration: VSM", 3},
+        {VF, "Hb1 = -100", 11},
+        {VF, "NData = 6", 32},
+        {CS, "TITLE,FORC test sample", 5},
+        {CS, "Comment,Time Stamp (sec)", 13},
+        {CS, "\"HNCR 100\"", 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        const std::string text = FromCrLf(Fixture(c.fixture));
+        const std::size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        const std::string edited = text.substr(0, at + c.from.size()) + sevens + text.substr(at + c.from.size());
+        RunResult r = ReadDataFile(edited);
+        EXPECT_EQ(r.status, 1) << r.out;
+        const std::string line = c.from + sevens;  // each `from` begins its line
+        ExpectInOrder(r.out, {FatalText("Line " + std::to_string(c.line) + " of data.frc is longer than 65536 "
+                                        "characters: " + line.substr(0, 77) + "...") + "\n"});
     }
 }
 

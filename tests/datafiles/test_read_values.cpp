@@ -155,12 +155,12 @@ TEST(ReadDataValues, MalformedDataLines) {
         {"sample_micromag.agm", "\n+973.7168E+00,+2.493116E-03\n", "\n-1.5.2,+2.493116E-03\n",
          "Bad data line 72 of data.agm, field -1.5.2 is not a finite number: -1.5.2,+2.493116E-03"},
         {"sample_micromag.agm", "\n+973.7168E+00,+2.493116E-03\n", "\n+973.7168E+00,+2.493116E-03" + sevens + "\n",
-         "Bad data line 72 of data.agm, longer than 65536 characters: " + shown},
+         "Line 72 of data.agm is longer than 65536 characters: " + shown},
         {"sample_micromag.agm", "MicroMag 2900", "+973.7168E+00,+2.493116E-03" + sevens + "\nMicroMag 2900",
-         "Bad data line 1 of data.agm, longer than 65536 characters: " + shown},
+         "Line 1 of data.agm is longer than 65536 characters: " + shown},
         // What a sparse file reads as: NULs, shown as '?'.
         {"sample_micromag.agm", "MicroMag 2900", std::string(70000, '\0') + "\nMicroMag 2900",
-         "Bad data line 1 of data.agm, longer than 65536 characters: " + std::string(77, '?') + "..."},
+         "Line 1 of data.agm is longer than 65536 characters: " + std::string(77, '?') + "..."},
         {"sample_micromag.agm", "\n-25.67878E+00,", "\n  -25.67878E+00,", ""},
         {"sample_micromag.agm", "\n-25.67878E+00,", "\n\t -25.67878E+00 , ", ""},
     };

@@ -2,9 +2,6 @@
 // fatal stop, never in a hang, a crash or an allocation that takes the machine.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -54,6 +51,17 @@ INSTANTIATE_TEST_SUITE_P(
         HostileScript{"StepLostInRounding",
                       "LSet Hc0 1e8\nLoopWhile Hc0 < 2e8 1\nMin_dH 1\n! endLoop\nQuit\n", 1,
                       "the step 1 takes Hc0 from 1e+08 to 1e+08, so the loop never ends"},
+        // From 0 the step 1 would stall at 2^24 after as many passes: stopped
+        // after the first. Up to 2^24 itself the step is never lost.
+        HostileScript{"StepLostBeforeTheLimit", "LoopWhile Hc0 < 1e9 1\nMin_dH 1\n! endLoop\nQuit\n", 1,
+                      "!Error: LoopWhile Hc0 < 1e+09: the step 1 is lost in rounding before Hc0 reaches 1e+09 "
+                      "(floats lie further apart there), so the loop never ends, press key"},
+        HostileScript{"StepLostJustPastTwoToThe24",
+                      "LSet Hc0 16777200\nLoopWhile Hc0 < 16777218 1\nMin_dH 1\n! endLoop\nQuit\n", 1,
+                      "the step 1 is lost in rounding before Hc0 reaches 1.67772e+07"},
+        HostileScript{"StepKeptUpToTwoToThe24",
+                      "LSet Hc0 16777200\nLoopWhile Hc0 < 16777216 1\nMin_dH 1\n! endLoop\nQuit\n", 0,
+                      "Exiting DoLoop\n"},
         HostileScript{"BodyResetsTheVariable",
                       "LoopWhile Hc0 < 100 -1\nLSet Hc0 5\n! endLoop\nQuit\n", 1,
                       "the step -1 takes Hc0 from 5 to 4, so the loop never ends"},
@@ -77,38 +85,42 @@ INSTANTIATE_TEST_SUITE_P(
                       "Room for 800100002 points asked"}),
     Name);
 
-// The program's one process, with its address space limited to 1 GB.
-[[maybe_unused]] RunResult RunWithMemoryLimit(const std::string& script) {  // not under ASan
-    const std::string dir = MakeTempDir();
-    WriteFile(dir + "/test.scrpt", script);
-    const std::string outPath = dir + "/.stdout";
-    pid_t pid = fork();
-    if (pid == 0) {
-        rlimit lim{1u << 30, 1u << 30};
-        setrlimit(RLIMIT_AS, &lim);
-        if (chdir(dir.c_str()) != 0) _exit(126);
-        int in = open("/dev/null", O_RDONLY);
-        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(out, 2);
-        execl(TALVEX_EXE, TALVEX_EXE, "test.scrpt", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    RunResult r;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = ReadFile(outPath);
-    return r;
-}
+// Every line of a script is read within 64 KB, whoever reads it: a remark, a
+// command's word, a comment, a loop body. The stop names the line and shows
+// its start cut short.
+const std::string Long(70000, 'x');
+const std::string Shown = std::string(77, 'x') + "...";
+INSTANTIATE_TEST_SUITE_P(
+    LongLines, HostileScripts,
+    ::testing::Values(
+        HostileScript{"Remark", "Verbose off\n# " + Long + "\nQuit\n", 1,
+                      "!Error: Line 2 of test.scrpt is longer than 65536 characters: # " + Shown.substr(2) +
+                          ", press key"},
+        HostileScript{"CommandWord", "Verbose off\nVerbose" + Long + " on\nQuit\n", 1,
+                      "!Error: Line 2 of test.scrpt is longer than 65536 characters: Verbose" +
+                          Shown.substr(7) + ", press key"},
+        HostileScript{"Comment", "/*\n" + Long + "\n*/\nQuit\n", 1,
+                      "!Error: Line 2 of test.scrpt is longer than 65536 characters: " + Shown + ", press key"},
+        HostileScript{"LoopBody", "LoopWhile Hc0 < 1 1\nVerbose off\n" + Long + "\n! endLoop\nQuit\n", 1,
+                      "!Error: Line 3 of test.scrpt is longer than 65536 characters: " + Shown + ", press key"},
+        // A remark of exactly 65536 characters is read and passed over.
+        HostileScript{"AtTheLimit", "Verbose off\n#" + std::string(65535, 'x') + "\nQuit\n", 0, "#;Q;!;"},
+        HostileScript{"OneOverTheLimit", "Verbose off\n#" + std::string(65536, 'x') + "\nQuit\n", 1,
+                      "!Error: Line 2 of test.scrpt is longer than 65536 characters: #" + Shown.substr(1) +
+                          ", press key"},
+        HostileScript{"LastLineWithoutLineEnd", "Verbose off\n#" + Long, 1,
+                      "!Error: Line 2 of test.scrpt is longer than 65536 characters: #" + Shown.substr(1) +
+                          ", press key"}),
+    Name);
 
 TEST(HostileMemory, AnAllocationThatFailsIsAFatalStop) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
 #else
     // Within the point limit, but 1.8 GB an array.
-    RunResult r = RunWithMemoryLimit("StringModel 1 30000\n!\nQuit\n");
+    const std::string dir = MakeTempDir();
+    WriteFile(dir + "/test.scrpt", "StringModel 1 30000\n!\nQuit\n");
+    RunResult r = RunTalvex({"test.scrpt"}, dir, "", 120, std::size_t(1) << 30);
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_NE(r.out.find("!Error: Out of memory, press key"), std::string::npos) << r.out;
 #endif

@@ -45,7 +45,14 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"SlashStarStarSlashIsAComment", "/**/\nQuit\n", 0, {"/;Q;!;\n"}},
         ScriptCase{"SlashStarSlashDoesNotClose", "/*/\nQuit\n*/\nQuit\n", 0, {"/;Q;!;\n"}},
         ScriptCase{"SlashWithoutStar", "/x\nQuit\n", 1, {"/;!Error: read / but not *, press key\n"}},
-        ScriptCase{"UnclosedComment", "/* never closed\nQuit\n", 1, {"!Error: Read error after "}},
+        // A comment never closed would swallow the rest of the script: the
+        // stop names where it opened.
+        ScriptCase{"UnclosedComment", "/* never closed\nQuit\n", 1,
+                   {"/;!Error: The comment opened at line 1 of test.scrpt is never closed, press key\n"}},
+        ScriptCase{"UnclosedCommentLater", "Verbose off\n# a remark\n  /* never closed\nQuit\n", 1,
+                   {"/;!Error: The comment opened at line 3 of test.scrpt is never closed, press key\n"}},
+        ScriptCase{"UnclosedCommentInALoop", "LoopWhile Hc0 < 1 1\nVerbose off\n/* open\n! endLoop\nQuit\n", 1,
+                   {"/;!Error: The comment opened at line 2 of the loop body is never closed, press key\n"}},
         ScriptCase{"ArgumentsEndAtEndOfData", "Verbose on", 1,
                    {"Verbose on\n!Error: Read error after Verbose, press key\n"}},
         ScriptCase{"BlanksButNoLineEndAtEnd", "Verbose on   ", 1,

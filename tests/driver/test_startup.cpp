@@ -60,6 +60,17 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{{"run7.SCRPT"}, {"Suffix=.SCRPT\n", "base runID = run7\n", "Opened default.script"}, 1},
         // A named script that does not exist stops, even though default.scrpt exists.
         StartCase{{"missing.scrpt"}, {"!Error: can't open, exiting, press key\n"}, 1},
+        // Outputs are named after the script or data file: a line end in
+        // the name is refused before anything is opened or written.
+        StartCase{{"two\nlines.scrpt"},
+                  {"Enter prog, argc=2\n",
+                   "!Error: The name two?lines.scrpt holds a control character (shown as '?'); the output files are "
+                   "named after it: rename the file, press key\n"},
+                  1},
+        StartCase{{"ok.scrpt", "data\x1b[2J.frc"},
+                  {"!Error: The name data?[2J.frc holds a control character (shown as '?'); the output files are "
+                   "named after it: rename the file, press key\n"},
+                  1},
         // Extra arguments: a notice, and only the first is used.
         StartCase{{"ok.scrpt", "x", "y"}, {"Very odd, large argc = 4\n", "base runID = ok\n", "!;"}, 0}));
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/text_stream.h"
 #include "support/test_support.h"
@@ -66,6 +67,55 @@ TEST(TextInFile, OpeningTwiceFails) {
     TextInFile missing(path + ".none");
     EXPECT_FALSE(missing.is_open());
     EXPECT_TRUE(missing.fail());
+}
+
+// Lines are bounded in the stream itself, for every way of reading; the
+// stop names the file and the line, also for a line that starts in one block
+// and ends past the next, and for a last line without a line end.
+TEST(TextInFile, LinesOverTheLimitStop) {
+    struct Case {
+        std::string text;
+        char how;          // w words, l getline, c characters
+        int line;          // the line that stops; 0: read to the end
+        std::string shown;  // the start of that line in the message
+    };
+    const std::string at(65536, 'x');
+    const std::string over = at + "x";
+    const std::string lead(40000, 'a');
+    const std::string cut = std::string(77, 'x') + "...";
+    const std::vector<Case> cases = {
+        {"a\n" + at + "\nb\n", 'w', 0, ""},
+        {"a\n" + at, 'l', 0, ""},
+        {"a\n" + over + "\nb\n", 'w', 2, cut},
+        {"a\n" + over, 'l', 2, cut},
+        {lead + "\n" + over + "\n", 'c', 2, cut},
+        {lead + "\n\r\n" + std::string(100000, ' '), 'w', 3, std::string(77, ' ') + "..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.size());
+        const std::string path = MakeTempDir() + "/t.txt";
+        WriteFile(path, c.text);
+        auto read = [&] {
+            TextInFile f(path);
+            std::string w;
+            if (c.how == 'w') while (f >> w) {}
+            if (c.how == 'l') while (std::getline(f, w)) {}
+            if (c.how == 'c') while (f.get() != std::char_traits<char>::eof()) {}
+        };
+        if (c.line == 0) {
+            read();
+            continue;
+        }
+        EXPECT_FATAL(read(), "!Error: Line " + std::to_string(c.line) + " of " + path +
+                                 " is longer than 65536 characters: " + c.shown + ", press key");
+    }
+}
+
+// A read that fails (here a directory, which the program refuses before it
+// opens it) is a stop naming the file and the reason.
+TEST(TextInFile, AFailedReadStops) {
+    const std::string dir = MakeTempDir();
+    EXPECT_FATAL({ TextInFile f(dir); f.get(); }, "Couldn't read " + dir + ": Is a directory");
 }
 
 }  // namespace

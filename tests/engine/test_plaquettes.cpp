@@ -425,7 +425,9 @@ TEST(CalcPlaquettes, FatalStops) {
         const char* message;
     };
     const Case cases[] = {
-        {"point count differs from iStart", 0, "Err: NForc=4, FORCNet NV=9 != iStart\\[NForc\\]=10"},
+        {"point count differs from iStart", 0,
+         "Err: NForc=4, FORCNet NV=9 != iStart\\[NForc\\]=10\n!Error: CalcPlaquettes: the point list holds 9 "
+         "points, but its 4 FORCs end at point 10, press key"},
         {"display not marked", 1, "Need to set Display stale"},
         {"estimate past the integers", 2, "Estimated # plaquettes exceeds max integer!"},
     };

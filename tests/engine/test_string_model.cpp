@@ -166,7 +166,7 @@ TEST_F(StringModelTest, BrokenBlocksStop) {
         {" 1 70000\n!\n", "!Error: Read error after StringModel,"},
         {" 1 4\n/ not a comment\n!\n", "!Error: read / but not \\*"},
         {" 1 4\nBiasMax 100 10\n", "!Error: StringModel: the script ends before the \"!\" line"},
-        {" 1 4\n/* never closed\n!\n", "!Error: Read error after , press key"},
+        {" 1 4\n/* never closed\n!\n", "!Error: The comment opened at line 2 of the loop body is never closed, press key"},
         {" 1 0\n!\n", "Can't have zero elements\n.*!Error: StringModel needs at least one cell, nElt=0"},
     };
     for (const Case& c : cases) {
@@ -240,10 +240,12 @@ TEST_F(StringModelTest, CapacityOtherThanThePointCountStops) {
     TheAGM->FORCNet_Info->NVNeed = 100;
     TheAGM->ReallocFORCNet();
     StringModel* m = Make(" 2 4\nBiasMax 100 10\n!\n");
-    EXPECT_FATAL(m->CalcFORCs(), "StringModel estimated 100 points, found 20\n!Error: , press key");
+    EXPECT_FATAL(m->CalcFORCs(), "StringModel estimated 100 points, found 20\n!Error: StringModel: the curves of 4 elements have 20 "
+                                   "points, not the 100 the point arrays were made for, press key");
     // Smaller: stops before writing past the point arrays.
     TheAGM->FORCNet_Info->NV_ = 10;
-    EXPECT_FATAL(m->CalcFORCs(), "StringModel estimated 10 points, found 20\n!Error: , press key");
+    EXPECT_FATAL(m->CalcFORCs(), "StringModel estimated 10 points, found 20\n!Error: StringModel: the curves of 4 elements have 20 "
+                                   "points, not the 10 the point arrays were made for, press key");
 }
 
 TEST_F(StringModelTest, ZeroBiasStops) {

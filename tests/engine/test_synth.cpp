@@ -315,7 +315,7 @@ TEST_F(SynthTest, BadBlocksStop) {
         {"\nHysteron 1 x 3\n!\n", "Read error after Hysteron,"},
         {"\nHardSW 1 2\n", "Read error after HardSW,"},
         {"\n/x not a comment\n!\n", "read / but not \\*"},
-        {"\n/* never closed\n!\n", "Read error after ,"},
+        {"\n/* never closed\n!\n", "The comment opened at line 2 of the loop body is never closed,"},
         {"\nHysteron -100 200 1\n", "end of script, no line with '!' ends Synthesize"},
     };
     for (const auto& c : cases) {

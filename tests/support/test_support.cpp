@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -110,7 +111,10 @@ static std::string Slurp(int fd) {
 }
 
 RunResult RunTalvex(const std::vector<std::string>& args, const std::string& dir,
-                    const std::string& stdinText, int timeoutSeconds) {
+                    const std::string& stdinText, int timeoutSeconds, std::size_t memoryLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+    memoryLimit = 0;
+#endif
     RunResult r;
     std::string inPath = dir + "/.stdin";
     std::string outPath = dir + "/.stdout";
@@ -119,6 +123,10 @@ RunResult RunTalvex(const std::vector<std::string>& args, const std::string& dir
     pid_t pid = fork();
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0) _exit(126);
+        if (memoryLimit > 0) {
+            rlimit lim{memoryLimit, memoryLimit};
+            if (setrlimit(RLIMIT_AS, &lim) != 0) _exit(125);
+        }
         int in = open(inPath.c_str(), O_RDONLY);
         int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -25,9 +25,11 @@ std::string ReadFile(const std::string& path);
 std::string SourcePath(const std::string& relative);  // path in the source tree
 
 // Runs build/talvex with the arguments in dir, stdin fed from stdinText.
-// Gives up (status -2) after timeoutSeconds.
+// Gives up (status -2) after timeoutSeconds. A memoryLimit (bytes, 0 for
+// none) bounds the program's address space; AddressSanitizer builds, which
+// reserve far more, run without it.
 RunResult RunTalvex(const std::vector<std::string>& args, const std::string& dir,
-                    const std::string& stdinText = "", int timeoutSeconds = 120);
+                    const std::string& stdinText = "", int timeoutSeconds = 120, std::size_t memoryLimit = 0);
 
 // Writes scriptText as "test.scrpt" (and each extra file) into a fresh
 // directory and runs the program on it.

@@ -1,0 +1,11 @@
+#include "core/shown_text.h"
+
+std::string ShownText(const char* b, const char* e) {
+    std::size_t n = static_cast<std::size_t>(e - b);
+    std::string t = n <= MaxShownText ? std::string(b, n) : std::string(b, MaxShownText - 3) + "...";
+    // Control characters (NUL of a sparse file, ESC, BEL, a line end) would
+    // act on the console instead of showing.
+    for (char& c : t)
+        if ((static_cast<unsigned char>(c) < 32 && c != '\t') || c == 127) c = '?';
+    return t;
+}
