@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "core/fatal.h"
+#include "core/shown_text.h"
 #include "core/script.h"
 #include "display/model.h"
 
@@ -35,5 +36,5 @@ void Display::SchemeFromDifference(int i) {
 int Display::FindColor(const std::string& name) {
     for (int i = 0; i < NColors; ++i)
         if (ColorNames[i] == name) return i;
-    FatalStop("Couldn't find color named " + name);
+    FatalStop("Couldn't find color named " + ShownText(name));
 }

@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "core/fatal.h"
+#include "core/shown_text.h"
 #include "core/script.h"
 #include "display/model.h"
 #include "engine/agm.h"
@@ -16,25 +17,25 @@ Thing& Display::FindThing(const std::string& name) {
     for (Window& w : Windows)
         for (Thing& t : w.Things)
             if (t.Name == name) return t;
-    FatalStop("Thing name not found:" + name);
+    FatalStop("Thing name not found:" + ShownText(name));
 }
 
 Curv& Display::FindCurv(Thing& thing, const std::string& name) {
     for (Curv& c : thing.Curvs)
         if (c.dAxis.Rng && c.dAxis.Rng->Name == name) return c;
-    FatalStop("In Thing " + thing.Name + " Vbl name not found:" + name);
+    FatalStop("In Thing " + thing.Name + " Vbl name not found:" + ShownText(name));
 }
 
 Range& Display::FindRange(const std::string& name) {
     for (Range* r : RangeList)
         if (r->Name == name) return *r;
-    FatalStop("Vbl label not found:" + name);
+    FatalStop("Vbl label not found:" + ShownText(name));
 }
 
 Vbl& Display::FindRangeVbl(const std::string& name) {
     for (Range* r : RangeList)
         if (r->Vbl->Name == name) return *r->Vbl;
-    FatalStop("Range label not found:" + name);
+    FatalStop("Range label not found:" + ShownText(name));
 }
 
 static void SetIdentity(float* m) {
@@ -104,7 +105,7 @@ static Curv& MakeCurv(Display& d, AGM& a, Thing& thing, Range& r) {
                 return thing.Curvs.emplace_back(CK_Line, &thing, 0, 0, &a.HNet_Info->NV, d.Ranges[R_Mr], MrCol);
             }
             if (r.Name != "MrH" && r.Name != "MrH2")
-                FatalStop("Unrecognized variable name:" + r.Name + "-- Mr,MRH,MrH2 allowed");
+                FatalStop("Unrecognized variable name:" + ShownText(r.Name) + "-- Mr,MRH,MrH2 allowed");
             const bool bar = r.Name == "MrH";
             // The reversible slope needs Mr as well (integrated from it).
             a.AFlags |= bar ? (AF_MR | AF_MRH | AF_MRHNET) : (AF_MR | AF_MRH | AF_MRH2);
@@ -153,7 +154,7 @@ void Display::Prep(Thing& thing, std::istream& is) {
             s.CheckScript(token, "NoD");
             made.Show = false;
         } else {
-            FatalStop("unrecognized display toggle:" + token);
+            FatalStop("unrecognized display toggle:" + ShownText(token));
         }
         if (s.Verbose)
             std::cout << " In Prep() for Thing=" << thing.Name << ", # Curvs = " << before << std::endl;
@@ -203,7 +204,7 @@ void Display::Prep(Thing& thing, std::istream& is) {
                 if (!thing.Curvs.empty()) thing.Curvs.front().ColorCycle.reset(new ::ColorCycle);
                 FatalStop("need debug this-- NewCurv deleted?");
             default:
-                FatalStop("Unrecognized option on Plot line:" + token);
+                FatalStop("Unrecognized option on Plot line:" + ShownText(token));
         }
     }
     if (s.Verbose) std::cout << "Created iAxisData* arrays" << std::endl;

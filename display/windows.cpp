@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/fatal.h"
+#include "core/shown_text.h"
 #include "core/script.h"
 #include "display/gl_buffers.h"
 #include "display/model.h"
@@ -148,11 +149,11 @@ WindowBlock Display::ReadWindowBlock(std::istream& is, Window& w) {
     }
     b.NextX = NextX;
     b.NextY = NextY;
-    if (w.Things.empty()) FatalStop("Window block " + header + " has no Subwin line: a window needs a Thing");
+    if (w.Things.empty()) FatalStop("Window block " + ShownText(header) + " has no Subwin line: a window needs a Thing");
     if (!(NextX > 0 && NextY > 0 && std::isfinite(NextX) && std::isfinite(NextY))) {
         std::ostringstream size;
         size << NextX << " x " << NextY;
-        FatalStop("Window block " + header + " is " + size.str() +
+        FatalStop("Window block " + ShownText(header) + " is " + size.str() +
                   " layout units: width and height must be positive (close each stripe with EndStripe)");
     }
     return b;

@@ -42,6 +42,9 @@ INSTANTIATE_TEST_SUITE_P(
         CmdCase{"LWordIgnored", "Lx whatever\nQuit\n", 0, {"L;Q;!;"}},
         CmdCase{"LSet", "LSet Hc0 12.5\nQuit\n", 0, {"L;LSet Hc0=12.5 @ 0x", "Q;"}},
         CmdCase{"LSetUnknown", "LSet Hq 1\nQuit\n", 1, {"!Error: Thing name not found:Hq, press key"}},
+        // A name read from the script is shown cut short, however long it is.
+        CmdCase{"LSetUnknownLongName", "LSet " + std::string(5000, 'q') + " 1\nQuit\n", 1,
+                {"!Error: Thing name not found:" + std::string(77, 'q') + "..., press key"}},
         CmdCase{"AGMReaderPasses", "AGM_Reader x.agm KEEP_FIRST 0\n", 1, {"A;!Error: Couldn't open x.agm"}},
         CmdCase{"AGMRdSelectedThenRejected", "AGM_Rd\n", 1,
                 {"!Error: CheckScript: begins AGM_Rd, should be AGM_Read, press key"}},
