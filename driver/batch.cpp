@@ -36,6 +36,14 @@ std::string StemOf(const std::string& name) {
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
+// Output names are made from the input's name: a line end or another control
+// character in it becomes '_' there (the file itself is read by its own name).
+std::string PrintableID(std::string id) {
+    for (char& c : id)
+        if (static_cast<unsigned char>(c) < 32 || c == 127) c = '_';
+    return id;
+}
+
 }  // namespace
 
 std::vector<BatchJob> BatchJobs(const std::vector<std::string>& files) {
@@ -45,7 +53,7 @@ std::vector<BatchJob> BatchJobs(const std::vector<std::string>& files) {
     std::map<std::string, int> taken;
     for (const std::string& f : files) {
         const std::string name = FileNameOf(f);
-        std::string id = stems[StemOf(name)] > 1 ? name : StemOf(name);
+        std::string id = PrintableID(stems[StemOf(name)] > 1 ? name : StemOf(name));
         if (id.empty()) id = "NoID";
         const int n = ++taken[id];
         if (n > 1) id += "-" + std::to_string(n);

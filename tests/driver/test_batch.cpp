@@ -109,6 +109,8 @@ TEST(BatchJobs, NoOutputOfOneInputCanOverwriteAnothers) {
         {{"a.frc", "b/a.agm"}, {"a.frc", "a.agm"}},         // same stem: both keep their extension
         {{"x/a.frc", "y/a.frc"}, {"a.frc", "a.frc-2"}},     // same name in two folders
         {{"noext", "d/.hidden"}, {"noext", ".hidden"}},
+        {{"d/two\nlines.frc", "d/tab\tand\x7f.agm"}, {"two_lines", "tab_and_"}},  // no control character in a name
+        {{"a\nb.frc", "a_b.frc"}, {"a_b", "a_b-2"}},
     };
     for (const Case& c : cases) {
         const std::vector<BatchJob> jobs = BatchJobs(c.files);
