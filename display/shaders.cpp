@@ -16,8 +16,7 @@ const std::string PreisVertexShader =
     "uniform samplerBuffer ColumnH;\n"
     "uniform samplerBuffer CornerY;   // HR, or M over the H-M plane\n"
     "uniform samplerBuffer ColumnDens;\n"
-    "flat out vec3 fragColor;\n"
-    "flat out int undefinedCell;\n"
+    "flat out vec4 fragColor;\n"
     "uniform vec3 PosColor;\n"
     "uniform vec3 ZeroColor;\n"
     "uniform vec3 NegColor;\n"
@@ -29,11 +28,11 @@ const std::string PreisVertexShader =
     "    float HR = texelFetch(CornerY, gl_VertexID).r;\n"
     "    gl_Position = MVP*vec4(H,HR,0.0,1.0);\n"
     "    float D = texelFetch(ColumnDens, column).r;\n"
-    "    undefinedCell = isnan(D) ? 1 : 0;\n"
+    "    float undefinedCell = isnan(D) ? 1.0 : 0.0;\n"
     "    if (D>SatDens) D = SatDens;\n"
     "    else if (D<-SatDens) D = - SatDens;\n"
-    "    if (D>0.0) fragColor = ZeroColor+D*PosColor;\n"
-    "    else fragColor = ZeroColor - D*NegColor;\n"
+    "    if (D>0.0) fragColor = vec4(ZeroColor+D*PosColor, undefinedCell);\n"
+    "    else fragColor = vec4(ZeroColor - D*NegColor, undefinedCell);\n"
     "}\n";
 
 // Fragment shader of the density program: the flat colour, or nothing for an
@@ -41,12 +40,11 @@ const std::string PreisVertexShader =
 const std::string PreisFragmentShader =
     "\n"
     "#version 330 core\n"
-    "flat in vec3 fragColor;\n"
-    "flat in int undefinedCell;\n"
+    "flat in vec4 fragColor; // alpha 1: the cell is undefined\n"
     "out vec3 color;\n"
     "void main() {\n"
-    "  if (undefinedCell != 0) discard;\n"
-    "  color = fragColor;\n"
+    "  if (fragColor.a != 0.0) discard;\n"
+    "  color = fragColor.rgb;\n"
     "  }\n";
 
 // Line program: one colour; with Rectify set, negative y is folded up and drawn in NegColor.
