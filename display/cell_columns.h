@@ -12,6 +12,13 @@
 // the picture is the same pixel for pixel, and the vertices a cell change
 // would upload shrink from six per cell to two per column.
 //
+// The strips are joined into one, so that the whole plot is one draw: after
+// each strip but the last come two more columns, one whose two vertices are
+// both the strip's last vertex and one whose two vertices are both the next
+// strip's first. The triangles that hold them have two equal corners and
+// cover nothing, and every strip still begins at an even vertex, so its
+// triangles keep their order and orientation.
+//
 // The density goes in one value per column, the cell's to its left: the
 // provoking (last) vertex of both triangles of a cell is in its right column,
 // so a flat colour taken there is that cell's. A strip's first column has no
@@ -23,13 +30,13 @@
 #include <vector>
 
 struct CellColumns {
-    std::vector<int32_t> First;      // first vertex of each strip (two vertices per column)
-    std::vector<int32_t> Count;      // vertices of each strip
     std::vector<uint32_t> FirstCell; // first cell of each strip
     std::vector<uint32_t> FirstCol;  // first column of each strip
     uint32_t Cells = 0;
-    uint32_t Columns = 0;            // cells + strips
-    uint32_t Strips() const { return static_cast<uint32_t>(First.size()); }
+    uint32_t Columns = 0;            // cells + strips + 2 x (strips - 1) joining columns
+    uint32_t Strips() const { return static_cast<uint32_t>(FirstCell.size()); }
+    uint32_t CellsIn(uint32_t s) const { return (s + 1 < Strips() ? FirstCell[s + 1] : Cells) - FirstCell[s]; }
+    uint32_t Vertices() const { return 2 * Columns; }  // of the one triangle strip
 };
 
 // The strips of `cells` cells of six vertices each, from their fields: a

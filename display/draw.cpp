@@ -106,10 +106,9 @@ void Display::DrawCurv(Curv& curv) {
             glUniform1f(PreisProg.SatDens, a.SatDens);
             const CellColumns& cells = Cells.Layout;
             const bool ready = Cells.H.Texture && Cells.Dens.Texture && (overM ? Cells.M.Texture : Cells.HR.Texture);
-            if (ready && cells.Strips() > 0)
-                glMultiDrawArrays(GL_TRIANGLE_STRIP, cells.First.data(), cells.Count.data(),
-                                  static_cast<GLsizei>(cells.Strips()));
-            CheckGL("glMultiDrawArrays for the cells");
+            if (ready && cells.Vertices() > 0)
+                glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(cells.Vertices()));
+            CheckGL("glDrawArrays for the cells");
             const uint32_t edgeY = overM ? Cells.EdgeMBuf : Cells.EdgeHRBuf;
             if (ShowPlaqEdges && Cells.EdgeHBuf && edgeY) {
                 UseRect(*this, curv);
