@@ -364,14 +364,17 @@ void ChildRefresh(const std::string& file, int reps, Result& out) {
     press(GLFW_KEY_G, 0);  // back to the exact density
     press(GLFW_KEY_W, 0);  // and the first scheme
 
-    // Twenty more presses of the four kinds: the resident memory after
-    // them against before them.
+    // Twenty more slope presses, then twenty of the four kinds in turn: the
+    // resident memory after each twenty against before them.
     const long before = RssKiB();
+    for (int i = 0; i < 20; ++i) press(GLFW_KEY_S, i % 2 ? GLFW_MOD_SHIFT : 0);
+    const long afterSlope = RssKiB();
     for (int i = 0; i < 20; ++i) {
         const Press& p = kinds[i % 4];
         press(p.key, p.key == GLFW_KEY_G && (i / 4) % 2 == 1 ? 0 : p.mods);
     }
     out.Put("rss_kib_before20", before);
+    out.Put("rss_kib_slope20", afterSlope);
     out.Put("rss_kib_after20", RssKiB());
     out.Put("peak_kib_after20", PeakKiB());
 }
@@ -768,20 +771,21 @@ int main(int argc, char** argv) {
                             "", rf.Get("up_slope") / mb, rf.Get("up_drift") / mb, rf.Get("up_scheme") / mb,
                             rf.Get("up_smoothing") / mb, rf.Get("ns_slope") / 1e6, rf.Get("ns_drift") / 1e6,
                             rf.Get("ns_scheme") / 1e6, rf.Get("ns_smoothing") / 1e6);
-                const double growth = (rf.Get("rss_kib_after20") - rf.Get("rss_kib_before20")) / 1024;
-                std::printf("%-18s   resident %.1f MB before 20 more key presses, %.1f MB after (%+.1f MB); "
-                            "peak %.1f MB\n",
-                            "", rf.Get("rss_kib_before20") / 1024, rf.Get("rss_kib_after20") / 1024, growth,
-                            rf.Get("peak_kib_after20") / 1024);
+                const double growth = (rf.Get("rss_kib_slope20") - rf.Get("rss_kib_before20")) / 1024;
+                const double mixed = (rf.Get("rss_kib_after20") - rf.Get("rss_kib_slope20")) / 1024;
+                std::printf("%-18s   resident %.1f MB, after 20 more slope keys %.1f MB (%+.1f MB), after 20 "
+                            "keys of the four kinds %.1f MB (%+.1f MB); peak %.1f MB\n",
+                            "", rf.Get("rss_kib_before20") / 1024, rf.Get("rss_kib_slope20") / 1024, growth,
+                            rf.Get("rss_kib_after20") / 1024, mixed, rf.Get("peak_kib_after20") / 1024);
                 const double floorMs = an.ok && empty.ok ? (an.Get("ns") + empty.Get("ns")) / 1e6 : 0;
                 char row[256];
                 std::snprintf(row, sizeof row,
-                              "%-18s %9.0f %7.0f %7.0f %8.1f %8.1f %6.2f %6.2f %6.2f %6.2f %6.2f %7.1f",
-                              label.c_str(), points, rf.maxRssKiB * 1024.0 / points,
-                              (rf.maxRssKiB - baseGL.maxRssKiB) * 1024.0 / points, rf.Get("ns") / 1e6, floorMs,
-                              floorMs > 0 ? rf.Get("ns") / 1e6 / floorMs : 0.0, rf.Get("up_slope") / mb,
+                              "%-18s %9.0f %7.0f %7.0f %8.1f %8.1f %6.2f %6.2f %6.2f %6.2f %6.2f %7.1f %7.1f",
+                              label.c_str(), points, rf.Get("peak_kib_keys") * 1024.0 / points,
+                              (rf.Get("peak_kib_keys") - baseGL.maxRssKiB) * 1024.0 / points, rf.Get("ns") / 1e6,
+                              floorMs, floorMs > 0 ? rf.Get("ns") / 1e6 / floorMs : 0.0, rf.Get("up_slope") / mb,
                               rf.Get("up_drift") / mb, rf.Get("up_scheme") / mb, rf.Get("up_smoothing") / mb,
-                              growth);
+                              growth, mixed);
                 liveRows.push_back(row);
             }
         }
@@ -811,14 +815,15 @@ int main(int argc, char** argv) {
     if (!renderer.empty()) std::printf("GL renderer: %s\n", renderer.c_str());
     if (!liveRows.empty()) {
         std::printf("\nLive display (the default layout; %u hardware threads, LP_NUM_THREADS %s): "
-                    "peak memory per point, with and above a GL window of %.1f MB; the refresh after a "
-                    "slope key against the analysis pass + an empty frame (%.2f ms); MB uploaded per key; "
-                    "resident growth over 20 key presses\n",
+                    "peak memory per point over the first frame and the timed slope keys, with and above a "
+                    "GL window of %.1f MB; the refresh after a slope key against the analysis pass + an "
+                    "empty frame (%.2f ms); MB uploaded per key; resident growth (MB) over 20 slope keys, "
+                    "then over 20 keys of the four kinds\n",
                     std::thread::hardware_concurrency(),
                     std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "unset",
                     baseGL.maxRssKiB / 1024.0, empty.ok ? empty.Get("ns") / 1e6 : 0.0);
-        std::printf("%-18s %9s %7s %7s %8s %8s %6s %6s %6s %6s %6s %7s\n", "file", "points", "B/pt", "+B/pt",
-                    "key ms", "an+empty", "ratio", "slope", "drift", "scheme", "smooth", "+MB/20");
+        std::printf("%-18s %9s %7s %7s %8s %8s %6s %6s %6s %6s %6s %7s %7s\n", "file", "points", "B/pt", "+B/pt",
+                    "key ms", "an+empty", "ratio", "slope", "drift", "scheme", "smooth", "+slope", "+mixed");
         for (const std::string& r : liveRows) std::printf("%s\n", r.c_str());
         std::printf("goals: B/pt < 200 at 10^6 points and no growth; ratio <= 2 at 10^6; key ms < 50 at 10^5\n");
     }

@@ -87,9 +87,16 @@ void Display::UploadCells(AGM& a) {
     bool loaded = false;
     auto load = [&](uint32_t buffer, StampedBuffer& sb, uint32_t stamp, ColumnValue what, const float* src) {
         if (!Behind(buffer, sb, stamp) || !src) return;
+        // One pointer captured: the std::function keeps it without an allocation.
+        const struct {
+            const CellColumns& layout;
+            ColumnValue what;
+            const float* src;
+        } job{cb.Layout, what, src};
+        const auto* j = &job;
         LoadFloatsInPieces(buffer, sb.Bytes, PerColumn(what) * cb.Layout.Columns,
-                           [&](uint32_t from, uint32_t to, float* out) {
-                               FillColumns(cb.Layout, what, src, from, to, out);
+                           [j](uint32_t from, uint32_t to, float* out) {
+                               FillColumns(j->layout, j->what, j->src, from, to, out);
                            });
         BufferTexture(sb.Texture, buffer);
         sb.Stamp = stamp;
