@@ -93,6 +93,14 @@ private:
     int Fd;
 };
 
+// The resident memory now, from /proc.
+long RssKiB() {
+    std::ifstream st("/proc/self/statm");
+    long pages = 0, resident = 0;
+    st >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
 long PeakKiB() {
     struct rusage ru {};
     getrusage(RUSAGE_SELF, &ru);
@@ -325,6 +333,71 @@ void ChildRefresh(const std::string& file, int reps, Result& out) {
     out.Put("uploaded", uploaded);
     out.Put("points", a.iStart[a.NForc]);
     out.Put("vertices", a.PreisNet_Info ? a.PreisNet_Info->NV : 0);
+    out.Put("peak_kib_keys", PeakKiB());
+    out.Put("rss_kib_keys", RssKiB());
+
+    // One press of each kind of key and the frame that shows it: bytes
+    // handed to GL buffers and the time.
+    struct Press {
+        const char* name;
+        int key, mods;
+    };
+    const Press kinds[] = {{"slope", GLFW_KEY_S, 0},
+                           {"drift", GLFW_KEY_E, GLFW_MOD_SHIFT},
+                           {"scheme", GLFW_KEY_W, 0},
+                           {"smoothing", GLFW_KEY_G, GLFW_MOD_SHIFT}};
+    auto press = [&](int key, int mods) {
+        KeyHandler(win, key, 0, GLFW_PRESS, mods);
+        glfwSetTime(1e6);
+        const uint64_t u0 = Uploaded;
+        auto k0 = Clock::now();
+        d.FixStale();
+        d.DisplayAll();
+        glFinish();
+        return std::make_pair(Uploaded - u0, Ns(k0, Clock::now()));
+    };
+    for (const Press& p : kinds) {
+        const auto r = press(p.key, p.mods);
+        out.Put(std::string("up_") + p.name, r.first);
+        out.Put(std::string("ns_") + p.name, r.second);
+    }
+    press(GLFW_KEY_G, 0);  // back to the exact density
+    press(GLFW_KEY_W, 0);  // and the first scheme
+
+    // Twenty more slope presses, then twenty of the four kinds in turn: the
+    // resident memory after each twenty against before them.
+    const long before = RssKiB();
+    for (int i = 0; i < 20; ++i) press(GLFW_KEY_S, i % 2 ? GLFW_MOD_SHIFT : 0);
+    const long afterSlope = RssKiB();
+    for (int i = 0; i < 20; ++i) {
+        const Press& p = kinds[i % 4];
+        press(p.key, p.key == GLFW_KEY_G && (i / 4) % 2 == 1 ? 0 : p.mods);
+    }
+    out.Put("rss_kib_before20", before);
+    out.Put("rss_kib_slope20", afterSlope);
+    out.Put("rss_kib_after20", RssKiB());
+    out.Put("peak_kib_after20", PeakKiB());
+}
+
+// The same window with nothing in its plots: one frame, as the least a
+// frame costs on this machine.
+void ChildEmptyFrame(int reps, Result& out) {
+    RunScriptText("OpenGL Setup\nWindowH 0 0.9 0.9 -1 -1\nSubwin Graph_Type Reversible 2 0.6\n"
+                  "EndStripe\nSubwin HM_Type FORCs 1 1\nSubwin Preis_Type Density 1 1\nEndStripe\n"
+                  "!\nGL..Finish\n");
+    Display& d = *Disp;
+    d.DisplayAll();
+    glFinish();
+    int64_t best = INT64_MAX;
+    for (int r = 0; r < reps; ++r) {
+        d.Stale = true;
+        glfwSetTime(1e6);
+        auto t0 = Clock::now();
+        d.DisplayAll();
+        glFinish();
+        best = std::min(best, Ns(t0, Clock::now()));
+    }
+    out.Put("ns", best);
 }
 
 // The smoothed density after the analysis: the whole step of the analysis
@@ -445,6 +518,7 @@ int RunChild(int argc, char** argv) {
     else if (mode == "refresh") ChildRefresh(file, reps, out);
     else if (mode == "smooth") ChildSmooth(file, reps, out);
     else if (mode == "smoothkey") ChildSmoothKey(file, reps, out);
+    else if (mode == "empty") ChildEmptyFrame(reps, out);
     else if (mode == "base") ChildBaseline(false, out);
     else if (mode == "basegl") ChildBaseline(true, out);
     else return 2;
@@ -625,6 +699,14 @@ int main(int argc, char** argv) {
     std::printf("%-18s %-9s %10s %9s %9s %8s %8s %8s %7s %6s\n", "file", "step", "ms", "Mpt/s",
                 "MB/s", "ns/pt", "x floor", "peak MB", "B/pt", "+B/pt");
 
+    // The least a frame of the default layout costs, with nothing to draw.
+    Outcome empty;
+    for (int run = 0; gl && run < runs; ++run) {
+        Outcome o = Spawn("empty", "-", reps);
+        if (o.ok && (!empty.ok || o.Get("ns") < empty.Get("ns"))) empty = o;
+    }
+    std::vector<std::string> liveRows;
+
     // Per file, the children of all steps take turns, so that a busy spell
     // of the machine falls on all of them alike.
     std::string renderer;
@@ -683,6 +765,28 @@ int main(int argc, char** argv) {
                             "", rf.Get("peak_kib_data") / 1024, rf.Get("peak_kib_fix") / 1024,
                             rf.Get("peak_kib_frame") / 1024);
                 renderer = rf.values.count("renderer") ? rf.values.at("renderer") : "";
+                const double mb = 1e6;
+                std::printf("%-18s   MB uploaded by one key press and its frame: slope %.2f, drift %.2f, "
+                            "colour scheme %.2f, smoothing %.2f (%.1f, %.1f, %.1f, %.1f ms)\n",
+                            "", rf.Get("up_slope") / mb, rf.Get("up_drift") / mb, rf.Get("up_scheme") / mb,
+                            rf.Get("up_smoothing") / mb, rf.Get("ns_slope") / 1e6, rf.Get("ns_drift") / 1e6,
+                            rf.Get("ns_scheme") / 1e6, rf.Get("ns_smoothing") / 1e6);
+                const double growth = (rf.Get("rss_kib_slope20") - rf.Get("rss_kib_before20")) / 1024;
+                const double mixed = (rf.Get("rss_kib_after20") - rf.Get("rss_kib_slope20")) / 1024;
+                std::printf("%-18s   resident %.1f MB, after 20 more slope keys %.1f MB (%+.1f MB), after 20 "
+                            "keys of the four kinds %.1f MB (%+.1f MB); peak %.1f MB\n",
+                            "", rf.Get("rss_kib_before20") / 1024, rf.Get("rss_kib_slope20") / 1024, growth,
+                            rf.Get("rss_kib_after20") / 1024, mixed, rf.Get("peak_kib_after20") / 1024);
+                const double floorMs = an.ok && empty.ok ? (an.Get("ns") + empty.Get("ns")) / 1e6 : 0;
+                char row[256];
+                std::snprintf(row, sizeof row,
+                              "%-18s %9.0f %7.0f %7.0f %8.1f %8.1f %6.2f %6.2f %6.2f %6.2f %6.2f %7.1f %7.1f",
+                              label.c_str(), points, rf.Get("peak_kib_keys") * 1024.0 / points,
+                              (rf.Get("peak_kib_keys") - baseGL.maxRssKiB) * 1024.0 / points, rf.Get("ns") / 1e6,
+                              floorMs, floorMs > 0 ? rf.Get("ns") / 1e6 / floorMs : 0.0, rf.Get("up_slope") / mb,
+                              rf.Get("up_drift") / mb, rf.Get("up_scheme") / mb, rf.Get("up_smoothing") / mb,
+                              growth, mixed);
+                liveRows.push_back(row);
             }
         }
         const Outcome& sm = best["smooth"];
@@ -709,6 +813,20 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     if (!renderer.empty()) std::printf("GL renderer: %s\n", renderer.c_str());
+    if (!liveRows.empty()) {
+        std::printf("\nLive display (the default layout; %u hardware threads, LP_NUM_THREADS %s): "
+                    "peak memory per point over the first frame and the timed slope keys, with and above a "
+                    "GL window of %.1f MB; the refresh after a slope key against the analysis pass + an "
+                    "empty frame (%.2f ms); MB uploaded per key; resident growth (MB) over 20 slope keys, "
+                    "then over 20 keys of the four kinds\n",
+                    std::thread::hardware_concurrency(),
+                    std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "unset",
+                    baseGL.maxRssKiB / 1024.0, empty.ok ? empty.Get("ns") / 1e6 : 0.0);
+        std::printf("%-18s %9s %7s %7s %8s %8s %6s %6s %6s %6s %6s %7s %7s\n", "file", "points", "B/pt", "+B/pt",
+                    "key ms", "an+empty", "ratio", "slope", "drift", "scheme", "smooth", "+slope", "+mixed");
+        for (const std::string& r : liveRows) std::printf("%s\n", r.c_str());
+        std::printf("goals: B/pt < 200 at 10^6 points and no growth; ratio <= 2 at 10^6; key ms < 50 at 10^5\n");
+    }
     if (!idleFile.empty() && gl) IdleCpu(talvex, idleFile, idleSeconds);
     else if (!idleFile.empty()) std::printf("idle live display: needs an X display\n");
     return 0;

@@ -18,6 +18,13 @@ void UseRect(Display& d, const Curv& c) {
     glUniformMatrix4fv(d.RectProg.MVP, 1, GL_FALSE, c.MVP);
 }
 
+// A buffer texture of the density plot on its unit (0 = none).
+void BindCellTexture(int unit, uint32_t texture) {
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+    glBindTexture(GL_TEXTURE_BUFFER, texture);
+    glActiveTexture(GL_TEXTURE0);
+}
+
 void PrintColor(const float* c) { std::cout << "(" << c[0] << ", " << c[1] << ", " << c[2] << ")"; }
 
 }  // namespace
@@ -77,13 +84,14 @@ void Display::DrawCurv(Curv& curv) {
             glDisableVertexAttribArray(0);
             break;
         }
-        case CK_Density: {  // two triangles per plaquette, coloured by the shader
+        case CK_Density: {  // triangle strips of cells, coloured by the shader
             glUseProgram(static_cast<GLuint>(PreisProg.Prog));
             glUniformMatrix4fv(PreisProg.MVP, 1, GL_FALSE, curv.MVP);
             CheckGL("glBindVert in DrawCurv Preis p");
-            BindFloatBufferAtt(curv.XBuf, 0);
-            BindFloatBufferAtt(curv.ZBuf, 1);
-            BindFloatBufferAtt(curv.YBuf, 2);
+            const bool overM = curv.ZBuf == PreisNet_MBuf;
+            BindCellTexture(DensityUnitH, Cells.H.Texture);
+            BindCellTexture(DensityUnitY, overM ? Cells.M.Texture : Cells.HR.Texture);
+            BindCellTexture(DensityUnitDens, Cells.Dens.Texture);
             glUniform3fv(PreisProg.PosColor, 1, curv.PosColor);
             if (TheScript->Verbose) {
                 std::cout << "Draw Preis type, loading SatDens=" << a.SatDens << ", PosCo=";
@@ -96,13 +104,19 @@ void Display::DrawCurv(Curv& curv) {
             glUniform3fv(PreisProg.ZeroColor, 1, Col(*this, ClearCol));
             glUniform3fv(PreisProg.NegColor, 1, curv.NegColor);
             glUniform1f(PreisProg.SatDens, a.SatDens);
-            GLsizei count = static_cast<GLsizei>(*curv.Count);
-            glDrawArrays(GL_TRIANGLES, 0, count);
-            glDisableVertexAttribArray(2);
-            if (ShowPlaqEdges) {
+            const CellColumns& cells = Cells.Layout;
+            const bool ready = Cells.H.Texture && Cells.Dens.Texture && (overM ? Cells.M.Texture : Cells.HR.Texture);
+            if (ready && cells.Vertices() > 0)
+                glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(cells.Vertices()));
+            CheckGL("glDrawArrays for the cells");
+            const uint32_t edgeY = overM ? Cells.EdgeMBuf : Cells.EdgeHRBuf;
+            if (ShowPlaqEdges && Cells.EdgeHBuf && edgeY) {
                 UseRect(*this, curv);
                 glUniform3fv(RectProg.PosColor, 1, Col(*this, CursorCol));
+                BindFloatBufferAtt(Cells.EdgeHBuf, 0);
+                BindFloatBufferAtt(edgeY, 1);
                 CheckGL("glBindVert in DrawThing pb");
+                const GLsizei count = static_cast<GLsizei>(*curv.Count);
                 for (GLsizei i = 0; i < count; i += 6) {
                     glDrawArrays(GL_LINE_STRIP, i, 3);
                     glDrawArrays(GL_LINE_STRIP, i + 3, 3);

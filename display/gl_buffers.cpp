@@ -63,6 +63,57 @@ void BindFloatBufferAtt(uint32_t buffer, uint32_t attribute) {
     glVertexAttribPointer(attribute, 1, GL_FLOAT, GL_FALSE, 0, nullptr);
 }
 
+namespace {
+
+// Storage of the right size for count floats, made anew only when the size changes.
+void Storage(uint32_t buffer, int64_t& bytes, uint32_t count, const float* data) {
+    const int64_t want = 4 * static_cast<int64_t>(count);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    CheckGL("glBindBuffer in LoadFloats");
+    if (want != bytes) {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(want), data, GL_DYNAMIC_DRAW);
+        bytes = want;
+    } else if (data && want > 0) {
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(want), data);
+    }
+    CheckGL("glBuffer[Sub]Data in LoadFloats");
+}
+
+}  // namespace
+
+void LoadFloats(uint32_t buffer, int64_t& bytes, uint32_t count, const float* data) {
+    Storage(buffer, bytes, count, data);
+}
+
+void LoadFloatsInPieces(uint32_t buffer, int64_t& bytes, uint32_t count,
+                        const std::function<void(uint32_t, uint32_t, float*)>& fill) {
+    Storage(buffer, bytes, count, nullptr);
+    // 256 kB pieces: small beside the arrays, large enough that the calls cost nothing.
+    static float piece[65536];
+    const uint32_t n = sizeof piece / sizeof piece[0];
+    for (uint32_t from = 0; from < count; from += n) {
+        const uint32_t to = count - from < n ? count : from + n;
+        fill(from, to, piece);
+        glBufferSubData(GL_ARRAY_BUFFER, 4 * static_cast<GLintptr>(from),
+                        4 * static_cast<GLsizeiptr>(to - from), piece);
+    }
+    CheckGL("glBufferSubData in LoadFloatsInPieces");
+}
+
+void BufferTexture(uint32_t& texture, uint32_t buffer) {
+    if (!texture) glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_BUFFER, texture);
+    glTexBuffer(GL_TEXTURE_BUFFER, GL_R32F, buffer);
+    glBindTexture(GL_TEXTURE_BUFFER, 0);
+    CheckGL("glTexBuffer in BufferTexture");
+}
+
+int64_t MaxBufferTexels() {
+    GLint n = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &n);
+    return n;
+}
+
 // A few errors at once are a fault of the step just done: stop. Ten or more
 // mean the queue is flooded (or the context is lost): report and go on, so a
 // driver that never empties its queue cannot hold the program here.

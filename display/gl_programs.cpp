@@ -98,7 +98,7 @@ unsigned int LoadShadersC(const std::string& vertexText, const std::string& frag
 
 void Display::MakePreisProg() {
     if (PreisProg.Prog != 0) return;
-    PreisProg.Prog = static_cast<int32_t>(LoadShadersC(PreisVertexShader, FragmentShader));
+    PreisProg.Prog = static_cast<int32_t>(LoadShadersC(PreisVertexShader, PreisFragmentShader));
     CheckGL("LoadShadersC in MakePreisProg");
     const GLuint prog = static_cast<GLuint>(PreisProg.Prog);
     PreisProg.MVP = glGetUniformLocation(prog, "MVP");
@@ -107,6 +107,11 @@ void Display::MakePreisProg() {
     PreisProg.ZeroColor = glGetUniformLocation(prog, "ZeroColor");
     PreisProg.NegColor = glGetUniformLocation(prog, "NegColor");
     PreisProg.SatDens = glGetUniformLocation(prog, "SatDens");
+    // The cell arrays are read from these texture units (display/draw.cpp).
+    glUseProgram(prog);
+    glUniform1i(glGetUniformLocation(prog, "ColumnH"), DensityUnitH);
+    glUniform1i(glGetUniformLocation(prog, "CornerY"), DensityUnitY);
+    glUniform1i(glGetUniformLocation(prog, "ColumnDens"), DensityUnitDens);
     CheckGL("A in SetupPreis..");
 }
 

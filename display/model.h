@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "display/cell_buffers.h"
 #include "engine/analysis.h"
 #include "engine/netinfo.h"
 
@@ -184,6 +185,7 @@ public:
     uint32_t HNet_HQBuf = 0, HNet_MrBuf = 0, HNet_MBuf = 0;
     uint32_t MrHNet_XBuf = 0, MrHNet_YBuf = 0, MrHNet_IdxBuf = 0;
     uint32_t MrH2Net_XBuf = 0, MrH2Net_YBuf = 0, MrH2Net_IdxBuf = 0;
+    CellBuffers Cells;              // what the point and cell buffers hold (display/cell_buffers.h)
     float* TicX;                    // scratch vertices for axes and tics
     float* TicY;
     uint16_t TicCap = 0;            // capacity of TicX/TicY
@@ -299,6 +301,9 @@ public:
     void FixStale();
     // The arrays of the analysis whose BufStale is set, into their GL buffers.
     void UploadNets(AGM& a);
+    // The plaquette cells into the column buffers of the density plot, each
+    // array only when its change stamp is new (display/cell_buffers.h).
+    void UploadCells(AGM& a);
     // The window titles name the density shown when it is not the exact one.
     void ShowDensityInTitles(const AGM& a);
 

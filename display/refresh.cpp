@@ -6,6 +6,7 @@
 #include <GLFW/glfw3.h>
 
 #include <iostream>
+#include <string>
 
 #include "core/fatal.h"
 #include "core/script.h"
@@ -18,13 +19,28 @@
 // A Thing is part of the refresh once a Plot line prepared it and it is shown.
 static bool Refreshed(const Thing& t) { return t.ScisWX != 0 && t.iAxis.Rng != nullptr; }
 
+namespace {
+
+// The buffer gets the array when it does not hold these contents yet.
+bool Behind(uint32_t buffer, const StampedBuffer& sb, uint32_t stamp) { return buffer && sb.Stamp != stamp; }
+
+}  // namespace
+
 void Display::UploadNets(AGM& a) {
     const bool verbose = TheScript->Verbose;
     const bool haveData = a.NForc > 0 && a.iStart && a.HData;
+    const ChangeStamps& stamps = TheAnalysis->Stamps;
     NetInfo& f = *a.FORCNet_Info;
     if (f.BufStale && haveData) {
-        if (FORCNet_HBuf) LoadBuffer(FORCNet_HBuf, f, a.HCor);
-        if (FORCNet_MBuf) LoadBuffer(FORCNet_MBuf, f, a.MCor);
+        // A slope or drift key leaves the fields as they are.
+        if (Behind(FORCNet_HBuf, Cells.PointH, stamps.HCor)) {
+            LoadFloats(FORCNet_HBuf, Cells.PointH.Bytes, f.NV, a.HCor);
+            Cells.PointH.Stamp = stamps.HCor;
+        }
+        if (Behind(FORCNet_MBuf, Cells.PointM, stamps.MCor)) {
+            LoadFloats(FORCNet_MBuf, Cells.PointM.Bytes, f.NV, a.MCor);
+            Cells.PointM.Stamp = stamps.MCor;
+        }
         f.Resized = 0;
         if (verbose) std::cout << "Loaded FORCNet buffers H,M with bytes " << f.NBytes << std::endl;
         f.BufStale = 0;
@@ -50,19 +66,67 @@ void Display::UploadNets(AGM& a) {
         h.BufStale = 0;
     }
 
-    if (a.PreisNet_Info && haveData && a.PreisNet_Info->BufStale && a.PreisNet_Info->NV > 0) {
-        NetInfo& p = *a.PreisNet_Info;
-        LoadBuffer(PreisNet_HIBuf, p, a.PreisNet_HI);
-        // The density drawn over the H-M plane (Plot option Dens) has no HR buffer.
-        if (PreisNet_HRBuf) LoadBuffer(PreisNet_HRBuf, p, a.PreisNet_HR);
-        LoadBuffer(PreisNet_DensBuf, p, a.PreisNet_Dens);
-        if ((a.AFlags & AF_TMDATA) && PreisNet_MBuf) LoadBuffer(PreisNet_MBuf, p, a.T_MData);
-        p.BufStale = 0;
-        p.Resized = 0;
-        if (verbose)
-            std::cout << "Loaded PreisNet_HI,HR,Dens,[M?] buffers, last # " << PreisNet_MBuf << " with "
-                      << p.NBytes << " bytes";
+    if (a.PreisNet_Info && haveData) UploadCells(a);
+}
+
+void Display::UploadCells(AGM& a) {
+    NetInfo& p = *a.PreisNet_Info;
+    const ChangeStamps& stamps = TheAnalysis->Stamps;
+    CellBuffers& cb = Cells;
+    const uint32_t cells = a.PreisNet_HI && a.PreisNet_HR ? p.NV / 6 : 0;
+    if (cb.LayoutStamp != stamps.CellFields || cb.Layout.Cells != cells) {
+        cb.Layout = FindCellColumns(a.PreisNet_HI, a.PreisNet_HR, cells);
+        cb.LayoutStamp = stamps.CellFields;
+        // Every column array follows the new layout.
+        cb.H.Stamp = cb.HR.Stamp = cb.M.Stamp = cb.Dens.Stamp = 0;
+        const int64_t texels = 2 * static_cast<int64_t>(cb.Layout.Columns), most = MaxBufferTexels();
+        if (texels > most)
+            FatalStop("The density plot needs " + std::to_string(texels) + " texels for its " +
+                      std::to_string(cells) + " cells; this GL allows " + std::to_string(most));
     }
+    bool loaded = false;
+    auto load = [&](uint32_t buffer, StampedBuffer& sb, uint32_t stamp, ColumnValue what, const float* src) {
+        if (!Behind(buffer, sb, stamp) || !src) return;
+        // One pointer captured: the std::function keeps it without an allocation.
+        const struct {
+            const CellColumns& layout;
+            ColumnValue what;
+            const float* src;
+        } job{cb.Layout, what, src};
+        const auto* j = &job;
+        LoadFloatsInPieces(buffer, sb.Bytes, PerColumn(what) * cb.Layout.Columns,
+                           [j](uint32_t from, uint32_t to, float* out) {
+                               FillColumns(j->layout, j->what, j->src, from, to, out);
+                           });
+        BufferTexture(sb.Texture, buffer);
+        sb.Stamp = stamp;
+        loaded = true;
+    };
+    load(PreisNet_HIBuf, cb.H, stamps.CellFields, ColumnValue::Field, a.PreisNet_HI);
+    // The density drawn over the H-M plane (Plot option Dens) has no HR buffer.
+    load(PreisNet_HRBuf, cb.HR, stamps.CellFields, ColumnValue::Corner, a.PreisNet_HR);
+    if (a.AFlags & AF_TMDATA) load(PreisNet_MBuf, cb.M, stamps.CellM, ColumnValue::Corner, a.T_MData);
+    load(PreisNet_DensBuf, cb.Dens, stamps.CellDens, ColumnValue::Density, a.PreisNet_Dens);
+
+    // The outlines of key B are drawn over the six vertices of every cell.
+    if (ShowPlaqEdges) {
+        auto edge = [&](uint32_t& buffer, StampedBuffer& sb, uint32_t stamp, const float* src) {
+            if (!src) return;
+            if (!buffer) buffer = GenBuffer();
+            if (sb.Stamp == stamp) return;
+            LoadFloats(buffer, sb.Bytes, p.NV, src);
+            sb.Stamp = stamp;
+            loaded = true;
+        };
+        edge(cb.EdgeHBuf, cb.EdgeH, stamps.CellFields, a.PreisNet_HI);
+        edge(cb.EdgeHRBuf, cb.EdgeHR, stamps.CellFields, a.PreisNet_HR);
+        if (a.AFlags & AF_TMDATA) edge(cb.EdgeMBuf, cb.EdgeM, stamps.CellM, a.T_MData);
+    }
+    p.BufStale = 0;
+    p.Resized = 0;
+    if (loaded && TheScript->Verbose)
+        std::cout << "Loaded PreisNet_HI,HR,Dens,[M?] buffers, last # " << PreisNet_MBuf << " with "
+                  << p.NBytes << " bytes";
 }
 
 // While a smoothed density is shown the window titles say so; the exact

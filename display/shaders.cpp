@@ -2,31 +2,50 @@
 // trailing blanks of two lines of the line program stay visible and survive editors.
 #include "display/shaders.h"
 
-// Density program: colours triangles linearly in the clamped density. A cell
+// Density program: colours triangle strips of plaquette cells linearly in
+// the clamped density (display/cell_columns.h). Nothing comes in as vertex
+// attributes: a vertex's column and corner follow from its number, the field
+// of each column, the HR (or M) of each corner and the density of each column
+// are read from buffer textures. The colour is flat, taken at a cell's right
+// column, so one density per cell is all a colour change uploads. A cell
 // whose density is undefined (NaN, where a smoothing window held too little)
-// is not drawn: its vertices all go to one point outside the clip volume.
+// is not drawn: its fragments are discarded.
 const std::string PreisVertexShader =
     "\n"
     "#version 330 core\n"
-    "#extension GL_ARB_explicit_attrib_location : enable\n"
-    "layout(location = 0) in float H;\n"
-    "layout(location = 1) in float HR;\n"
-    "layout(location = 2) in float Dens;\n"
-    " out vec3 fragColor;\n"
+    "uniform samplerBuffer ColumnH;\n"
+    "uniform samplerBuffer CornerY;   // HR, or M over the H-M plane\n"
+    "uniform samplerBuffer ColumnDens;\n"
+    "flat out vec4 fragColor;\n"
     "uniform vec3 PosColor;\n"
     "uniform vec3 ZeroColor;\n"
     "uniform vec3 NegColor;\n"
     "uniform float SatDens;\n"
     "uniform mat4 MVP;\n"
     "void main(){\n"
+    "    int column = gl_VertexID >> 1;\n"
+    "    float H = texelFetch(ColumnH, column).r;\n"
+    "    float HR = texelFetch(CornerY, gl_VertexID).r;\n"
     "    gl_Position = MVP*vec4(H,HR,0.0,1.0);\n"
-    "    float D = Dens;\n"
-    "    if (isnan(D)) { gl_Position = vec4(2.0,2.0,2.0,1.0); fragColor = ZeroColor; return; }\n"
+    "    float D = texelFetch(ColumnDens, column).r;\n"
+    "    float undefinedCell = isnan(D) ? 1.0 : 0.0;\n"
     "    if (D>SatDens) D = SatDens;\n"
     "    else if (D<-SatDens) D = - SatDens;\n"
-    "    if (D>0.0) fragColor = ZeroColor+D*PosColor;\n"
-    "    else fragColor = ZeroColor - D*NegColor;\n"
+    "    if (D>0.0) fragColor = vec4(ZeroColor+D*PosColor, undefinedCell);\n"
+    "    else fragColor = vec4(ZeroColor - D*NegColor, undefinedCell);\n"
     "}\n";
+
+// Fragment shader of the density program: the flat colour, or nothing for an
+// undefined cell.
+const std::string PreisFragmentShader =
+    "\n"
+    "#version 330 core\n"
+    "flat in vec4 fragColor; // alpha 1: the cell is undefined\n"
+    "out vec3 color;\n"
+    "void main() {\n"
+    "  if (fragColor.a != 0.0) discard;\n"
+    "  color = fragColor.rgb;\n"
+    "  }\n";
 
 // Line program: one colour; with Rectify set, negative y is folded up and drawn in NegColor.
 const std::string RectVertexShader =
@@ -52,7 +71,7 @@ const std::string RectVertexShader =
     "  else {fragColor=PosColor; gl_Position = MVP*vec4(x,y,z,1.0);}\n"
     "}\n";
 
-// Fragment shader of both programs.
+// Fragment shader of the line program.
 const std::string FragmentShader =
     "\n"
     "#version 330 core\n"

@@ -5,9 +5,10 @@
 #include <string>
 
 // Each text begins with one line end before "#version".
-extern const std::string PreisVertexShader;  // density program
-extern const std::string RectVertexShader;   // line program
-extern const std::string FragmentShader;     // shared by both programs
+extern const std::string PreisVertexShader;    // density program
+extern const std::string PreisFragmentShader;  // density program
+extern const std::string RectVertexShader;     // line program
+extern const std::string FragmentShader;       // line program
 
 // Compiles a shader from its text and prints its log; true when it compiled.
 bool CompileShader(unsigned int shader, const std::string& source);

@@ -3,6 +3,11 @@
 
 #include "engine/agm.h"
 
+uint32_t NewStamp() {
+    static uint32_t clock = 0;
+    return ++clock;
+}
+
 Analysis* TheAnalysis = new Analysis;
 
 Vbl::Vbl(const std::string& name) : Name(name) {}

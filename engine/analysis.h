@@ -33,6 +33,20 @@ std::ostream& operator<<(std::ostream& os, const Vbl& v);
 // Indices of Analysis::Vbls.
 enum VblId { V_H, V_HR, V_M, V_Hc, V_Mr, V_MrH, V_MrH2, V_Dens, NVbls };
 
+// When each array the display uploads last got new contents: a value taken
+// from one clock that only goes forward (NewStamp), also across a new data
+// set, so a display that compares stamps never mistakes new contents for the
+// ones it already holds. The computations set a stamp only when they wrote
+// different values, so a key that leaves an array alone costs no upload.
+uint32_t NewStamp();
+struct ChangeStamps {
+    uint32_t HCor = NewStamp();       // corrected fields of the points
+    uint32_t MCor = NewStamp();       // corrected moments of the points
+    uint32_t CellFields = NewStamp(); // plaquette corners: PreisNet_HI, PreisNet_HR
+    uint32_t CellM = NewStamp();      // plaquette corner moments: T_MData
+    uint32_t CellDens = NewStamp();   // density shown in each cell: PreisNet_Dens
+};
+
 struct Analysis {
     Analysis();
 
@@ -46,6 +60,7 @@ struct Analysis {
     uint16_t iCursFORC = 0;         // cursor's FORC
     uint32_t iCursPt = 0xFFFFFFFFu; // cursor's point; all bits set = none
     float KeyFactor = 1.0f;         // keyboard increment factor of the correction and mode keys
+    ChangeStamps Stamps;            // when the uploaded arrays last changed
     // Set by a display while it exists: true when it shows these variables, so
     // that their ranges are plot ranges (the "_syn.agm" header takes them).
     bool (*Shown)() = nullptr;

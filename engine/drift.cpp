@@ -48,6 +48,11 @@ void AGM::DriftCor() {
     const float hScale = 1 + s * N;
     // Synthesized data have no drift values; the drift term is then zero.
     const bool drift = DriftOn && DriftM;
+    // New raw points give new fields; otherwise the fields change only with
+    // the interaction (a slope or drift key leaves them as they are, and the
+    // display then keeps its field buffers).
+    const bool freshPoints = FORCNet_Info->DataStale != 0;
+    bool fieldsChanged = freshPoints;
     for (uint32_t f = 0; iStart && f < NForc; ++f) {
         const float dM = drift ? DriftFactor * DriftM[f] : 0.0f;
         const uint32_t a = iStart[f], e = iStart[f + 1];
@@ -58,6 +63,7 @@ void AGM::DriftCor() {
             MCor[j] = mSlope - dM;
             // The interaction field uses the slope-corrected moment, not the drift.
             const float hc = hScale * h + N * m;
+            if (!freshPoints) fieldsChanged |= !(HCor[j] == hc);
             HCor[j] = hc;
             if (DriftOn && j < 4)
                 std::cout << "On FORC #" << f << " DriftCor from M=" << mSlope << " to M=" << MCor[j]
@@ -87,6 +93,8 @@ void AGM::DriftCor() {
         if (SlopeStep == 1e30f) SlopeStep = 0.05f * extM / extH;
     }
 
+    if (fieldsChanged) an.Stamps.HCor = NewStamp();
+    an.Stamps.MCor = NewStamp();
     an.CursorStale = true;
     an.ScaleStale = true;
     std::cout << "Field ranges:" << VH << VHR << std::endl << VM << std::endl << VHc << std::endl;

@@ -234,6 +234,23 @@ WalkEnd PlaquetteWalk(AGM& ag, float s, uint32_t& n, DensRange& range) {
     return WalkEnd::Done;
 }
 
+// What the cell corners of the last walk were made from. The corners depend
+// on the fields alone (never on the moments), so a walk over the same fields
+// with the same settings writes the same corners: their stamp stays, and the
+// display keeps its corner buffers. The fields' stamp is unique over the run,
+// so new data never match.
+struct CornerInputs {
+    uint32_t fields = 0;
+    uint16_t dropFirst = 0, dropRight = 0;
+    float spacing = 0;
+    uint32_t vertices = 0;
+    bool operator==(const CornerInputs& o) const {
+        return fields == o.fields && dropFirst == o.dropFirst && dropRight == o.dropRight &&
+               spacing == o.spacing && vertices == o.vertices;
+    }
+};
+CornerInputs LastCorners;
+
 }  // namespace
 
 void AGM::CalcPlaquettes() {
@@ -241,6 +258,7 @@ void AGM::CalcPlaquettes() {
     const bool verbose = TheScript->Verbose;
     uint32_t n = 0;
     bool restarted = false;
+    float s = HNcr;
     for (;;) {
         std::cout << "\nStarting CalcPlaquettes with long FORC #" << LongFORC << std::endl;
         if (!TempNet_Info) TempNet_Info = new NetInfo;
@@ -267,7 +285,7 @@ void AGM::CalcPlaquettes() {
                       std::to_string(NForc) + " FORCs end at point " + std::to_string(nPts));
         }
         // The spacing of FORC 2's first step; with no such step the file's increment.
-        float s = HNcr;
+        s = HNcr;
         if (NForc >= 3 && iStart[3] > iStart[2] + 1) s = HCor[iStart[2] + 1] - HCor[iStart[2]];
         if (verbose) std::cout << "Estimating field spacing " << s << std::endl;
         VD.StartSearch();
@@ -314,6 +332,12 @@ void AGM::CalcPlaquettes() {
         }
     }
     FudgeReport = 0;
+    ChangeStamps& stamps = TheAnalysis->Stamps;
+    const CornerInputs corners{stamps.HCor, DropFirst, DropRight, s, n};
+    if (!(corners == LastCorners)) stamps.CellFields = NewStamp();
+    LastCorners = corners;
+    if (AFlags & AF_TMDATA) stamps.CellM = NewStamp();
+    stamps.CellDens = NewStamp();
     PreisNet_Info->DataStale = 0;
     PreisNet_Info->BufStale = 1;
     if (!TheAnalysis->Stale) FatalStop("Need to set Display stale");

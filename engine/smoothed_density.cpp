@@ -139,6 +139,7 @@ void AGM::ShowDensity() {
     // A chosen saturated fraction follows the new map.
     if (FractionSaturated > 0) an.SatStale = true;
     if (PreisNet_Info) PreisNet_Info->BufStale = 1;
+    an.Stamps.CellDens = NewStamp();
     ShownStale = 0;
     an.DensScaleStale = true;
     an.Stale = true;

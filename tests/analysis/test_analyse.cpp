@@ -136,6 +136,70 @@ INSTANTIATE_TEST_SUITE_P(
                  true, false, true}),
     [](const ::testing::TestParamInfo<PassCase>& i) { return std::string(i.param.what); });
 
+// Which arrays got new contents, by their change stamps: a display uploads
+// only those.
+struct StampCase {
+    const char* what;
+    std::function<void()> change;  // after the first pass
+    bool fields, moments, corners, density;
+};
+
+TEST(AnalysisPassStamps, OnlyTheArraysAChangeWroteAnew) {
+    const std::vector<StampCase> cases = {
+        {"nothing", [] {}, false, false, false, false},
+        // The slope corrects the moments only: fields and cell corners stay.
+        {"slope",
+         [] {
+             TheAGM->SlopeCorrection = 1e-4f;
+             TheAGM->DriftStale = 1;
+         },
+         false, true, false, true},
+        // The interaction field moves every point's field.
+        {"interaction",
+         [] {
+             TheAGM->Interaction = 0.1f;
+             TheAGM->DriftStale = 1;
+         },
+         true, true, true, true},
+        {"new raw points", [] { TheAGM->FORCNet_Info->DataStale = 1; }, true, true, true, true},
+        // A point dropped at each FORC's end changes the cells, not the points.
+        {"point dropped",
+         [] {
+             TheAGM->DropRight = 1;
+             TheAGM->PreisNet_Info->DataStale = 1;
+             TheAnalysis->Stale = true;
+         },
+         false, false, true, true},
+        // The same walk again: new densities are written, the corners are the same.
+        {"plaquettes again",
+         [] {
+             TheAGM->PreisNet_Info->DataStale = 1;
+             TheAnalysis->Stale = true;
+         },
+         false, false, false, true},
+    };
+    for (const StampCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoadHysteronGrid();
+        FirstPassDone();
+        const ChangeStamps before = TheAnalysis->Stamps;
+        c.change();
+        CaptureOut([] { TheAGM->Analyse(); });
+        const ChangeStamps& after = TheAnalysis->Stamps;
+        EXPECT_EQ(after.HCor != before.HCor, c.fields);
+        EXPECT_EQ(after.MCor != before.MCor, c.moments);
+        EXPECT_EQ(after.CellFields != before.CellFields, c.corners);
+        EXPECT_EQ(after.CellDens != before.CellDens, c.density);
+    }
+    // A new data set never shows the stamps of the one before.
+    const ChangeStamps old = TheAnalysis->Stamps;
+    TheAnalysis->Reset();
+    const ChangeStamps& fresh = TheAnalysis->Stamps;
+    for (uint32_t s : {old.HCor, old.MCor, old.CellFields, old.CellM, old.CellDens})
+        for (uint32_t t : {fresh.HCor, fresh.MCor, fresh.CellFields, fresh.CellM, fresh.CellDens})
+            EXPECT_NE(s, t);
+}
+
 TEST(AnalysisPassSaturation, FollowsTheNewPlaquettes) {
     LoadHysteronGrid();
     TheAGM->FractionSaturated = 0.5f;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <limits>
 #include <sstream>
 #include <vector>
 
@@ -273,6 +274,87 @@ TEST_F(GLTest, BindFloatBufferAttFeedsOneFloatPerVertex) {
     EXPECT_EQ(type, GL_FLOAT);
     EXPECT_EQ(stride, 0);
     CheckGL("attribute state read back");
+}
+
+// The density program over joined strips of cells read from buffer
+// textures: each cell in its flat colour, an undefined (NaN) cell not drawn,
+// so the clear colour shows through it.
+TEST_F(GLTest, DensityCellsInTheirColoursAndUndefinedOnesLeftOut) {
+    Display& d = GLDisplay();
+    d.MakePreisProg();
+    // Three cells side by side over the whole view, then one on its own strip
+    // in the top right corner (a joined strip), densities 1, NaN, -1 and 0.5.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float H[4][2] = {{-1, -1.0f / 3}, {-1.0f / 3, 1.0f / 3}, {1.0f / 3, 1}, {0.5f, 1}};
+    const float R[4][2] = {{0.5f, -1}, {0.5f, -1}, {0.5f, -1}, {1, 0.5f}};  // HRf, HRg
+    const float D[4] = {1, nan, -1, 0.5f};
+    std::vector<float> HI, HR, Dens;
+    for (int k = 0; k < 4; ++k) {
+        const float h[6] = {H[k][0], H[k][0], H[k][1], H[k][0], H[k][1], H[k][1]};
+        const float r[6] = {R[k][0], R[k][1], R[k][1], R[k][0], R[k][0], R[k][1]};
+        for (int v = 0; v < 6; ++v) {
+            HI.push_back(h[v]);
+            HR.push_back(r[v]);
+            Dens.push_back(D[k]);
+        }
+    }
+    const CellColumns c = FindCellColumns(HI.data(), HR.data(), 4);
+    ASSERT_EQ(c.Strips(), 2u);
+    CellBuffers cb;
+    auto load = [&](StampedBuffer& sb, ColumnValue what, const std::vector<float>& src) {
+        const uint32_t b = GenBuffer();
+        LoadFloatsInPieces(b, sb.Bytes, PerColumn(what) * c.Columns,
+                           [&](uint32_t from, uint32_t to, float* out) {
+                               FillColumns(c, what, src.data(), from, to, out);
+                           });
+        BufferTexture(sb.Texture, b);
+    };
+    load(cb.H, ColumnValue::Field, HI);
+    load(cb.HR, ColumnValue::Corner, HR);
+    load(cb.Dens, ColumnValue::Density, Dens);
+
+    Window& w = d.Windows.front();
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, w.Wid, w.Ht);
+    glClearColor(0, 1, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glUseProgram(static_cast<GLuint>(d.PreisProg.Prog));
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float red[3] = {1, 0, 0}, blue[3] = {0, 0, 1}, black[3] = {0, 0, 0};
+    glUniformMatrix4fv(d.PreisProg.MVP, 1, GL_FALSE, identity);
+    glUniform3fv(d.PreisProg.PosColor, 1, red);
+    glUniform3fv(d.PreisProg.NegColor, 1, blue);
+    glUniform3fv(d.PreisProg.ZeroColor, 1, black);
+    glUniform1f(d.PreisProg.SatDens, 1);
+    const uint32_t textures[3] = {cb.H.Texture, cb.HR.Texture, cb.Dens.Texture};
+    for (int unit = 0; unit < 3; ++unit) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glBindTexture(GL_TEXTURE_BUFFER, textures[unit]);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(c.Vertices()));
+    CheckGL("drawing the density cells");
+
+    glReadBuffer(GL_BACK);
+    auto pixel = [&](float x, float y) {  // at normalized device coordinates
+        uint8_t p[3] = {};
+        glReadPixels(static_cast<GLint>((x + 1) / 2 * w.Wid), static_cast<GLint>((y + 1) / 2 * w.Ht), 1, 1,
+                     GL_RGB, GL_UNSIGNED_BYTE, p);
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    struct At {
+        float x, y;
+        std::vector<int> rgb;
+    };
+    const std::vector<At> expected = {{-0.66f, 0, {255, 0, 0}},   // density 1
+                                      {0, 0, {0, 255, 0}},        // undefined: the clear colour
+                                      {0.66f, 0, {0, 0, 255}},    // density -1
+                                      {0.75f, 0.75f, {128, 0, 0}}, // 0.5, on the second strip
+                                      {-0.5f, 0.75f, {0, 255, 0}}}; // no cell
+    for (const At& a : expected) {
+        const std::vector<int> got = pixel(a.x, a.y);
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], a.rgb[i], 1) << "at " << a.x << ", " << a.y;
+    }
 }
 
 // A program built before the GL entry points are loaded stops instead of
