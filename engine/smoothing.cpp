@@ -14,6 +14,7 @@
 #include "engine/smoothing_direct.h"
 #include "engine/smoothing_points.h"
 #include "engine/smoothing_sums.h"
+#include "engine/work_threads.h"
 
 namespace {
 
@@ -149,17 +150,7 @@ SmoothingReport Smooth(const ForcPoints& pts, const SmoothingSettings& s, const 
                 failed = true;
             }
         };
-        std::vector<std::thread> pool;
-        std::vector<unsigned> here{0};  // chunks this thread runs itself
-        for (unsigned t = 1; t < T; ++t) {
-            try {
-                pool.emplace_back(work, t);
-            } catch (const std::system_error&) {
-                here.push_back(t);  // no thread to be had: the work is done all the same
-            }
-        }
-        for (unsigned t : here) work(t);
-        for (std::thread& th : pool) th.join();
+        RunParts(T, work);
         if (failed) throw std::bad_alloc();
         r.Threads = T;
         for (size_t d : defined) r.Defined += d;

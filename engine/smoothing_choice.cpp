@@ -11,6 +11,7 @@
 #include "engine/smoothing_columns.h"
 #include "engine/smoothing_points.h"
 #include "engine/smoothing_sums.h"
+#include "engine/work_threads.h"
 
 namespace {
 
@@ -121,17 +122,7 @@ Tally ScoreFactor(const PreparedPoints& p, const ColumnGrid& g, double w, const 
     const unsigned parts = static_cast<unsigned>(at.size() - 1);
     std::vector<Tally> tally(parts);
     auto work = [&](unsigned t) { tally[t] = Residuals(p, g, w, sc, at[t], at[t + 1]); };
-    std::vector<std::thread> pool;
-    std::vector<unsigned> here{0};  // shares this thread runs itself
-    for (unsigned t = 1; t < parts; ++t) {
-        try {
-            pool.emplace_back(work, t);
-        } catch (const std::system_error&) {
-            here.push_back(t);  // no thread to be had: the work is done all the same
-        }
-    }
-    for (unsigned t : here) work(t);
-    for (std::thread& th : pool) th.join();
+    RunParts(parts, work);
     Tally all;
     for (const Tally& t : tally) {
         all.r2 += t.r2;

@@ -167,6 +167,17 @@ void SnapToPixels(const Canvas& c, PlotFrame& f) {
     f.Y1 = std::floor(f.Y1 * k) / k;
 }
 
+std::string PlaceFullFrame(Canvas& c, PlotFrame& f, bool hasTitle) {
+    const Margins m = AxisMargins(c, f, hasTitle);
+    f.X0 = m.Left;
+    f.Y0 = m.Top;
+    f.X1 = c.Width - m.Right;
+    f.Y1 = c.Height - m.Bottom;
+    SnapToPixels(c, f);
+    if (!(f.X1 - f.X0 > 2 * c.FontPt) || !(f.Y1 - f.Y0 > 2 * c.FontPt)) return "no room for the plot beside its labels";
+    return "";
+}
+
 void PaintBackground(Canvas& c) {
     cairo_save(c.Cr);
     cairo_set_source_rgb(c.Cr, 1, 1, 1);

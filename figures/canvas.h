@@ -78,6 +78,10 @@ Margins AxisMargins(Canvas& c, const PlotFrame& f, bool hasTitle);
 // drawn into it maps pixel for pixel onto a PNG page.
 void SnapToPixels(const Canvas& c, PlotFrame& f);
 
+// The frame of a plot that fills the page beside its axes: the margins, the
+// edges snapped to pixels. "" or why the plot does not fit.
+std::string PlaceFullFrame(Canvas& c, PlotFrame& f, bool hasTitle);
+
 // White page.
 void PaintBackground(Canvas& c);
 // Frame, tics, numbers, axis labels and the title above the frame.

@@ -116,13 +116,8 @@ std::string DrawCurvesFigure(Canvas& c, const CurvesFigure& fig) {
     if (fig.M.Min != fig.M.Max) lo = fig.M.Min, hi = fig.M.Max;
     f.YAxis = PrepareAxis(fig.M, lo, hi);
 
-    const Margins m = AxisMargins(c, f, !fig.Title.empty());
-    f.X0 = m.Left;
-    f.Y0 = m.Top;
-    f.X1 = c.Width - m.Right;
-    f.Y1 = c.Height - m.Bottom;
-    SnapToPixels(c, f);
-    if (!(f.X1 - f.X0 > 2 * c.FontPt) || !(f.Y1 - f.Y0 > 2 * c.FontPt)) return "no room for the plot beside its labels";
+    const std::string room = PlaceFullFrame(c, f, !fig.Title.empty());
+    if (!room.empty()) return room;
     PaintBackground(c);
     DrawCurves(c, fig, f);
     DrawAxes(c, f, fig.Title);

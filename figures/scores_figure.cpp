@@ -88,13 +88,8 @@ std::string DrawScoresFigure(Canvas& c, const ScoresFigure& fig) {
     if (fig.Score.Min != fig.Score.Max) ylo = fig.Score.Min, yhi = fig.Score.Max;
     f.XAxis = PrepareAxis(fig.SF, xlo, xhi);
     f.YAxis = PrepareAxis(fig.Score, ylo, yhi);
-    const Margins m = AxisMargins(c, f, !fig.Title.empty());
-    f.X0 = m.Left;
-    f.Y0 = m.Top;
-    f.X1 = c.Width - m.Right;
-    f.Y1 = c.Height - m.Bottom;
-    SnapToPixels(c, f);
-    if (!(f.X1 - f.X0 > 2 * c.FontPt) || !(f.Y1 - f.Y0 > 2 * c.FontPt)) return "no room for the plot beside its labels";
+    const std::string room = PlaceFullFrame(c, f, !fig.Title.empty());
+    if (!room.empty()) return room;
     PaintBackground(c);
     DrawScores(c, fig, f);
     DrawAxes(c, f, fig.Title);

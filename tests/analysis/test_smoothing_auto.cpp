@@ -17,6 +17,7 @@
 #include "engine/netinfo.h"
 #include "engine/smoothed_density.h"
 #include "engine/smoothing_auto.h"
+#include "analysis/generated_ensemble.h"
 #include "support/test_support.h"
 
 namespace {
@@ -26,47 +27,6 @@ protected:
     static void SetUpTestSuite() { StdinFromNull(); }  // a failed self-check waits for a key
 };
 
-// Writes forcgen's ensemble (one set of hysterons for every noise level, on
-// an exact field lattice) and reads it into a fresh AGM object.
-void LoadGenerated(const std::string& dir, const std::string& options) {
-    const std::string file = dir + "/ensemble.frc";
-    const std::string cmd = "python3 -B " + SourcePath("tools/forcgen.py") + " --kind micromag " + options +
-                            " --field-jitter 0 -o " + file + " > /dev/null";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    ResetScriptSettings();
-    FreshAGM();
-    TheScript->AGMFileName = file;
-    CaptureOut([] {
-        TheAGM->ReadHeaders();
-        TheAGM->ReadAGMData();
-    });
-    TheAGM->PreisNet_Info = new NetInfo;
-}
-
-struct GeneratedEnsemble {
-    static constexpr double Hmax = 1000, Scale = 2.5e-3, Pi = 3.14159265358979323846;
-    static double Pdf(double hc, double hu) {  // in (Hc, Hu), before the limits
-        if (hc <= 0) return 0;
-        const double s = 0.35, l = std::log(hc / (0.3 * Hmax)), su = 0.06 * Hmax;
-        return std::exp(-0.5 * l * l / (s * s)) / (hc * s * std::sqrt(2 * Pi)) *
-               std::exp(-0.5 * hu * hu / (su * su)) / (su * std::sqrt(2 * Pi));
-    }
-    static bool Inside(double hc, double hu) { return hu + hc < 0.85 * Hmax && hu - hc > -0.85 * Hmax; }
-    // The pdf's mass inside the limits, by the midpoint rule on a 1 Oe grid.
-    static double Mass() {
-        double m = 0;
-        for (double hc = 0.5; hc < 0.85 * Hmax; hc += 1)
-            for (double hu = -0.85 * Hmax + 0.5; hu < 0.85 * Hmax; hu += 1)
-                if (Inside(hc, hu)) m += Pdf(hc, hu);
-        return m;
-    }
-    // (H, HR) = (Hu + Hc, Hu - Hc): the Jacobian of (Hc, Hu) is 1/2.
-    static double Density(double H, double HR, double mass) {
-        const double hc = (H - HR) / 2, hu = (H + HR) / 2;
-        if (!Inside(hc, hu)) return 0;
-        return 2 * 0.75 * Scale * 0.5 * Pdf(hc, hu) / mass;
-    }
-};
 
 // The smoothed map of every cell at SF sf.
 std::vector<float> MapAt(int sf) {
@@ -106,7 +66,7 @@ TEST_F(SmoothingAuto, ChoiceGrowsWithTheNoiseAndComesCloseToTheBestFactor) {
     int last = 0;
     for (const char* noise : {"0", "2e-4", "3e-3"}) {
         SCOPED_TRACE(std::string("noise ") + noise);
-        LoadGenerated(dir, ensemble + " --noise " + noise);
+        LoadGenerated(dir, ensemble + " --field-jitter 0 --noise " + noise);  // an exact field lattice
         SmoothingChoice c;
         const std::string out = CaptureOut([&] {
             TheAGM->Analyse();
