@@ -81,7 +81,7 @@ install: build
 # from_chars floor for reading, and the idle live display, under a private X
 # server. The program's console output goes to $(BENCH_BUILD)/bench.log.
 BENCH_BUILD ?= build-bench
-BENCH_KINDS ?= micromag vsmforc vsmcsv series15
+BENCH_KINDS ?= micromag vsmforc vsmcsv series15 lakeshore
 BENCH_POINTS ?= 10000 100000 1000000
 BENCH_ARGS ?= --runs 3 --reps 5
 bench_ext = $(if $(filter vsmcsv,$(1)),dat,frc)

@@ -5,6 +5,7 @@
 // fits in MaxTextLine characters, or the run stops naming the file and line.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <istream>
 #include <streambuf>
@@ -28,6 +29,17 @@ public:
     void SetSource(std::streambuf* source, const std::string& name = "", bool bounded = false);
     // Characters passed on since the source was set: where the reader stands.
     std::uint64_t Consumed() const { return Delivered - static_cast<std::uint64_t>(egptr() - gptr()); }
+    // The next line when it lies whole in the buffer: b..e without its line
+    // end, which is consumed; valid until the buffer is next refilled. False
+    // (nothing consumed) when no line end is buffered.
+    bool TakeBufferedLine(const char*& b, const char*& e) {
+        const void* lf = std::memchr(gptr(), '\n', static_cast<std::size_t>(egptr() - gptr()));
+        if (!lf) return false;
+        b = gptr();
+        e = static_cast<const char*>(lf);
+        gbump(static_cast<int>(e - b + 1));
+        return true;
+    }
     const std::string& Name() const { return FileName; }
 
 protected:
@@ -68,6 +80,9 @@ public:
     void close();
     // Characters read since the file was opened (CR LF counting as one).
     std::uint64_t Consumed() const { return Filter.Consumed(); }
+    // A whole buffered line without a copy (see CrLfFilterBuf), only while
+    // the stream is good; else the caller reads the line through the stream.
+    bool TakeBufferedLine(const char*& b, const char*& e) { return good() && Filter.TakeBufferedLine(b, e); }
     // The name the file was opened by.
     const std::string& Name() const { return Filter.Name(); }
 

@@ -20,6 +20,10 @@ inline bool Digit(char c) { return c >= '0' && c <= '9'; }
 
 bool ReadDataLine(TextInFile& f, DataLine& l) {
     l.start = f.Consumed();
+    // Nearly every line lies whole in the stream's buffer: taken there, with
+    // no copy and no stream call (a line there is within the limit: the
+    // buffer checks every block it takes in).
+    if (f.TakeBufferedLine(l.b, l.e)) return true;
     f.getline(LineBuf, MaxDataLine + 1);
     const std::streamsize n = f.gcount();
     if (f.fail()) {

@@ -19,6 +19,7 @@ struct DataLine {
 
 // Reads the next line of f into l; false at the end of the file (no line).
 // A line over MaxDataLine is a fatal stop naming the file and the line.
+// l's text is valid until the next read from f: parse it before reading on.
 bool ReadDataLine(TextInFile& f, DataLine& l);
 
 // Fatal stop for a data line of the open data file that cannot be read.

@@ -20,6 +20,7 @@
 #include "datafiles/lakeshore_reader.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -42,9 +43,14 @@ constexpr int MaxColumns = 64;
 
 inline bool Blank(char c) { return c == ' ' || c == '\t'; }
 
-std::string Trimmed(const char* b, const char* e) {
+// A column's text without the blanks around it, in place.
+void Trim(const char*& b, const char*& e) {
     while (b < e && Blank(*b)) ++b;
     while (e > b && Blank(e[-1])) --e;
+}
+
+std::string Trimmed(const char* b, const char* e) {
+    Trim(b, e);
     return std::string(b, e);
 }
 
@@ -242,7 +248,8 @@ uint64_t LinesOfFile(const std::string& name) {
     char last = '\n';
     while (f.read(buf, sizeof buf) || f.gcount() > 0) {
         std::size_t n = static_cast<std::size_t>(f.gcount());
-        lines += static_cast<uint64_t>(std::count(buf, buf + n, '\n'));
+        for (const char* p = buf; (p = static_cast<const char*>(std::memchr(p, '\n', buf + n - p))); ++p)
+            ++lines;
         last = buf[n - 1];
     }
     return lines + (last != '\n');
@@ -369,16 +376,23 @@ void ParseReading(const DataLine& l, uint32_t expected, Reading& r) {
     }
     if (n < L.NCols)
         BadDataLine(l, std::to_string(n) + " columns where the column row has " + std::to_string(L.NCols));
-    const std::string seg = Trimmed(b[L.SegCol], e[L.SegCol]);
-    if (seg.empty() || seg.size() > 6 || seg.find_first_not_of("0123456789") != std::string::npos)
-        BadDataLine(l, "segment " + ShownText(seg) + " is not a whole number");
-    r.Segment = static_cast<uint32_t>(std::stoul(seg));
+    // Rows are read by the million: the columns are looked at in place.
+    const char* sb = b[L.SegCol];
+    const char* se = e[L.SegCol];
+    Trim(sb, se);
+    const std::from_chars_result got = std::from_chars(sb, se, r.Segment);  // digits only
+    if (sb == se || se - sb > 6 || got.ec != std::errc() || got.ptr != se)
+        BadDataLine(l, "segment " + ShownText(sb, se) + " is not a whole number");
     if (r.Segment != expected)
-        BadDataLine(l, "segment " + seg + " out of order, segment " + std::to_string(expected) +
+        BadDataLine(l, "segment " + std::string(sb, se) + " out of order, segment " + std::to_string(expected) +
                            " expected");
     r.Good = true;
-    for (int i = 0; i < L.NStatus && r.Good; ++i)
-        r.Good = Trimmed(b[L.Status[i]], e[L.Status[i]]) == "GOOD";
+    for (int i = 0; i < L.NStatus && r.Good; ++i) {
+        const char* gb = b[L.Status[i]];
+        const char* ge = e[L.Status[i]];
+        Trim(gb, ge);
+        r.Good = ge - gb == 4 && std::memcmp(gb, "GOOD", 4) == 0;
+    }
     if (!r.Good) {
         ++D.Flagged;
         return;
