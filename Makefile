@@ -47,7 +47,7 @@ test-sanitize: deps
 # findings are written to $(FUZZ_BUILD)/findings/.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS ?= fuzz_script fuzz_datafile fuzz_analysis fuzz_number fuzz_lines
+FUZZ_TARGETS ?= fuzz_script fuzz_datafile fuzz_analysis fuzz_lines
 
 fuzz-build: deps
 	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \

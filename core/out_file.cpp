@@ -12,6 +12,7 @@
 #include <mutex>
 #include <utility>
 
+#include "core/signal_cleanup.h"
 #include "core/write_failures.h"
 
 namespace {
@@ -82,6 +83,7 @@ void OutFile::Fail(int err) {
 }
 
 void OutFile::Enlist() {
+    signalSlot_ = ListTemporary(temp_);
     std::lock_guard<std::mutex> hold(ListLock);
     next_ = Writing;
     if (Writing) Writing->prev_ = this;
@@ -90,6 +92,8 @@ void OutFile::Enlist() {
 
 void OutFile::Unlist() {
     if (temp_.empty()) return;  // never enlisted, or already gone
+    UnlistTemporary(signalSlot_);
+    signalSlot_ = -1;
     std::lock_guard<std::mutex> hold(ListLock);
     if (prev_) prev_->next_ = next_;
     else Writing = next_;

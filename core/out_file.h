@@ -66,6 +66,7 @@ private:
     std::unique_ptr<char[]> buffer_;
     std::ostream stream_;
     OutFile *prev_ = nullptr, *next_ = nullptr;  // the files being written
+    int signalSlot_ = -1;  // where an ending signal finds the temporary (core/signal_cleanup.h)
 };
 
 // Writes text to path through an OutFile; "" or the error text.

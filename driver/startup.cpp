@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/fatal.h"
+#include "core/signal_cleanup.h"
 #include "core/file_kind.h"
 #include "core/script.h"
 #include "core/shown_text.h"
@@ -73,6 +74,9 @@ int RunProgram(int argc, char** argv) {
     // A file-size limit (ulimit -f) then fails the write, which is reported
     // and counted, instead of killing the program in the middle of a file.
     signal(SIGXFSZ, SIG_IGN);
+    // Ctrl-C, kill or a closed terminal in the middle of a write: the
+    // temporaries go, the targets stay as they were.
+    RemoveTemporariesOnSignal();
     Script& s = *TheScript;
     // Answered before anything else is printed, so the text stands alone.
     // Name and version come from the banner ("Talvex v1.83: ").

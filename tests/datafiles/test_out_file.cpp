@@ -6,13 +6,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/fatal.h"
 #include "core/out_file.h"
+#include "core/signal_cleanup.h"
 #include "core/script.h"
 #include "core/write_failures.h"
 #include "engine/agm.h"
@@ -195,6 +198,31 @@ TEST(OutFile, AFatalStopInMidWriteLeavesNoTemporary) {
         "!Error: Out of memory, press key\n2 files could not be written\n");
     EXPECT_EQ(ReadFile(dir / "a.csv"), Previous);
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.csv"});
+}
+
+// Ctrl-C, kill or a closed terminal while files are written (here raised
+// from inside a write): the temporaries go, the previous file stays, and the
+// program still ends by that signal. Temporaries whose writers finished are
+// no longer listed, so a later signal cannot touch what took their names.
+TEST(OutFile, AnEndingSignalInMidWriteLeavesNoTemporary) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        ScratchDir dir;
+        WriteFile(dir / "a.csv", Previous);
+        EXPECT_EXIT(
+            {
+                RemoveTemporariesOnSignal();
+                WriteWholeFile(dir / "done.csv", "written\n");
+                OutFile a(dir / "a.csv");
+                OutFile b(dir / "b.csv");
+                a.Write(std::string(200000, 'a'));
+                b.Write("b");
+                raise(sig);
+            },
+            ::testing::KilledBySignal(sig), "")
+            << strsignal(sig);
+        EXPECT_EQ(ReadFile(dir / "a.csv"), Previous);
+        EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.csv", "done.csv"})) << strsignal(sig);
+    }
 }
 
 TEST(OutFile, TheRunEndSaysHowManyFilesWereLost) {
