@@ -203,7 +203,7 @@ std::string WriteSmoothingScoreFiles(const AGM& a, const SmoothingChoice& c, con
     // Whole factors only; every second one past ten.
     const int every = c.SF.back() - c.SF.front() > 10 ? 2 : 1;
     for (int k = c.SF.front(); k <= c.SF.back(); k += every) sf.SF.Tics.push_back(k);
-    sf.Score = Axis("score (" + u.Moment + "^2/" + u.Field + "^4)", 0, 0, 1);
+    sf.Score = Axis(FigureUnitsFor(a.UnitSystem == 1 ? 1 : 0).Score, 0, 0, 1);
     if (lo < hi) sf.Score.Tics = TicValues(lo, hi, FigureTics);
     for (FigureFormat f : FormatsOf(choice))
         errors = Join(errors, WriteScoresFigure(stem + "_sf_scores" + FigureExtension(f), sf, choice.Size, f));

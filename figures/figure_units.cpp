@@ -12,12 +12,14 @@ FigureUnits FigureUnitsFor(int unitSystem, bool half) {
         u.Hb = "Bu (mT)";
         u.H = "\xCE\xBC\xE2\x82\x80H (mT)";  // μ₀H
         u.M = "M (Am\xC2\xB2)";
+        u.Score = "score ((Am\xC2\xB2)\xC2\xB2/T\xE2\x81\xB4)";
         u.Density = std::string(half ? "\xCF\x81 = \xE2\x88\x92\xC2\xBD \xE2\x88\x82" : "\xCF\x81 = \xE2\x88\x92\xE2\x88\x82") + "\xC2\xB2M/\xE2\x88\x82" "B\xE2\x88\x82" "BR (Am\xC2\xB2/T\xC2\xB2)";
     } else {
         u.Hc = "Hc (Oe)";
         u.Hb = "Hb (Oe)";
         u.H = "H (Oe)";
         u.M = "M (emu)";
+        u.Score = "score (emu\xC2\xB2/Oe\xE2\x81\xB4)";
         u.Density = std::string(half ? "\xCF\x81 = \xE2\x88\x92\xC2\xBD \xE2\x88\x82" : "\xCF\x81 = \xE2\x88\x92\xE2\x88\x82") + "\xC2\xB2M/\xE2\x88\x82H\xE2\x88\x82HR (emu/Oe\xC2\xB2)";
     }
     return u;

@@ -9,6 +9,7 @@ struct FigureUnits {
     std::string Hc, Hb;        // FORC diagram axes: "Hc (Oe)", "Hb (Oe)" or "Bc (mT)", "Bu (mT)"
     std::string H, M;          // curves: "H (Oe)", "M (emu)" or "μ₀H (mT)", "M (Am²)"
     std::string Density;       // colour bar: the density's convention and unit (stored units)
+    std::string Score;         // smoothing scores: "score (emu²/Oe⁴)", the density's unit squared
 };
 
 // unitSystem as the AGM's UnitSystem: 0 cgs, 1 SI.
