@@ -15,6 +15,7 @@
 #include "core/script.h"
 #include "datafiles/density_writer.h"
 #include "engine/agm.h"
+#include "analysis/curves_fixture.h"
 #include "engine/analysis.h"
 #include "engine/string_model.h"
 #include "support/test_support.h"
@@ -41,17 +42,8 @@ void LoadHysteronGrid() {
         }
     }
     start.push_back(static_cast<uint32_t>(H.size()));
-    g.NForc = nForc;
-    g.HNcr = 100;
-    g.iStart = new uint32_t[start.size()];
-    std::copy(start.begin(), start.end(), g.iStart);
-    g.FORCNet_Info->NVNeed = static_cast<uint32_t>(H.size());
-    g.ReallocFORCNet();
-    std::copy(H.begin(), H.end(), g.HData);
-    std::copy(M.begin(), M.end(), g.MData);
+    PutCurves(g, H, M, start, 100);
     g.HNet_Info->NVNeed = nForc + 2;
-    g.TempNet_Info = new NetInfo;
-    g.PreisNet_Info = new NetInfo;
     g.AFlags = AF_MR | AF_MRH | AF_MRH2;  // the reversible curves are asked for
 }
 

@@ -24,6 +24,7 @@
 #include "engine/analysis.h"
 #include "engine/smoothed_density.h"
 #include "analysis/generated_ensemble.h"
+#include "analysis/curves_fixture.h"
 #include "support/failing_writes.h"
 #include "support/test_support.h"
 #include "support/map_agreement.h"
@@ -48,16 +49,7 @@ void LoadTriangle(float HTo, float h, int nForc, const std::function<double(doub
         }
     }
     start.push_back(static_cast<uint32_t>(H.size()));
-    g.NForc = static_cast<uint16_t>(nForc);
-    g.HNcr = h;
-    g.iStart = new uint32_t[start.size()];
-    std::copy(start.begin(), start.end(), g.iStart);
-    g.FORCNet_Info->NVNeed = static_cast<uint32_t>(H.size());
-    g.ReallocFORCNet();
-    std::copy(H.begin(), H.end(), g.HData);
-    std::copy(M.begin(), M.end(), g.MData);
-    g.TempNet_Info = new NetInfo;
-    g.PreisNet_Info = new NetInfo;
+    PutCurves(g, H, M, start, h);
     TheAnalysis->Stale = true;
 }
 

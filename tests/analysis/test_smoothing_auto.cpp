@@ -18,6 +18,7 @@
 #include "engine/smoothed_density.h"
 #include "engine/smoothing_auto.h"
 #include "analysis/generated_ensemble.h"
+#include "analysis/curves_fixture.h"
 #include "support/test_support.h"
 
 namespace {
@@ -113,16 +114,7 @@ void LoadSmallTriangle(int nForc) {
         }
     }
     start.push_back(static_cast<uint32_t>(H.size()));
-    g.NForc = static_cast<uint16_t>(nForc);
-    g.HNcr = 1;
-    g.iStart = new uint32_t[start.size()];
-    std::copy(start.begin(), start.end(), g.iStart);
-    g.FORCNet_Info->NVNeed = static_cast<uint32_t>(H.size());
-    g.ReallocFORCNet();
-    std::copy(H.begin(), H.end(), g.HData);
-    std::copy(M.begin(), M.end(), g.MData);
-    g.TempNet_Info = new NetInfo;
-    g.PreisNet_Info = new NetInfo;
+    PutCurves(g, H, M, start, 1);
     TheAnalysis->Stale = true;
 }
 
