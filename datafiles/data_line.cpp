@@ -42,6 +42,12 @@ bool ReadDataLine(TextInFile& f, DataLine& l) {
     return true;
 }
 
+bool AllBlank(const DataLine& l) {
+    for (const char* p = l.b; p < l.e; ++p)
+        if (!Blank(*p)) return false;
+    return true;
+}
+
 void BadDataLine(const DataLine& l, const std::string& what) {
     const std::string& name = TheScript->AGMFileName;
     FatalStop("Bad data line " + std::to_string(LineNumberAt(name, l.start)) + " of " + name +

@@ -22,6 +22,10 @@ struct DataLine {
 // l's text is valid until the next read from f: parse it before reading on.
 bool ReadDataLine(TextInFile& f, DataLine& l);
 
+// True when the line holds nothing but blanks (or nothing at all): an end of
+// a segment in the kinds that end segments with an empty line.
+bool AllBlank(const DataLine& l);
+
 // Fatal stop for a data line of the open data file that cannot be read.
 [[noreturn]] void BadDataLine(const DataLine& l, const std::string& what);
 

@@ -67,11 +67,6 @@ std::string BoundedLine(TextInFile& f) {
     return ReadDataLine(f, l) ? std::string(l.b, l.e) : std::string();
 }
 
-bool AllBlank(const DataLine& l) {
-    for (const char* p = l.b; p < l.e; ++p)
-        if (*p != ' ' && *p != '\t') return false;
-    return true;
-}
 }  // namespace
 
 bool AGM::ReadPoint(float& H, float& M) {

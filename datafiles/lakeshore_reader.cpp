@@ -58,11 +58,6 @@ bool StartsWith(const std::string& s, const char* prefix) {
     return s.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
-bool AllBlank(const DataLine& l) {
-    for (const char* p = l.b; p < l.e; ++p)
-        if (!Blank(*p)) return false;
-    return true;
-}
 
 const std::string& FileName() { return TheScript->AGMFileName; }
 
