@@ -12,8 +12,8 @@
 //   0  MicroMag hysteresis loop: one curve per segment, lines "H,M", each
 //      segment ended by an empty line; then "MicroMag 2900/3900 Data File ends".
 //   4  Lake Shore VSM FORC file: per FORC a calibration segment and a FORC
-//      segment of comma-separated rows, each ended by an empty line
-//      (datafiles/lakeshore_reader.cpp); ends at the end of the file.
+//      segment of comma-separated rows, each ended by an empty line but the
+//      last (datafiles/lakeshore_reader.cpp); ends at the end of the file.
 #include <cstring>
 #include <iostream>
 #include <limits>
@@ -31,6 +31,9 @@ namespace {
 const char* const EndLine = "MicroMag 2900/3900 Data File ends";
 // Set once a FORC has given its calibration moment: the drift reference.
 bool HaveMCal0 = false;
+// The MicroMag header leaves the stream right after the units line's last
+// word: what follows up to the first calibration line is white space.
+bool AtUnitsLine = false;
 // Reused for the first field of every comma-separated row.
 std::string Field;
 
@@ -79,9 +82,17 @@ bool AGM::ReadPoint(float& H, float& M) {
                 return false;
             }
             if (!ReadDataLine(f, l)) EndsBeforeEndLine();
-            // The first calibration line follows the blanks that end the
-            // units line: those are the rest of that line, not a point.
-            if (AllBlank(l) && !ReadDataLine(f, l)) EndsBeforeEndLine();
+            if (AllBlank(l)) {
+                // A line of blanks stands for the empty line that ends a FORC
+                // or follows a calibration line.
+                if (!AtUnitsLine) return false;
+                // The blanks that end the units line, and any empty or blank
+                // lines after it, come before the first calibration line.
+                do {
+                    if (!ReadDataLine(f, l)) EndsBeforeEndLine();
+                } while (AllBlank(l));
+            }
+            AtUnitsLine = false;
             ParseMicroMagPoint(l, H, M);
             return true;
         }
@@ -91,6 +102,7 @@ bool AGM::ReadPoint(float& H, float& M) {
                 return false;
             }
             if (!ReadDataLine(f, l)) EndsInsideForc();
+            if (AllBlank(l)) return false;  // as an empty line
             const char* p = l.b;
             float T = 0;
             ParseField(l, p, H, "field");
@@ -145,8 +157,16 @@ void AGM::ReadCalibLine() {
             // that FORC gets no drift.
             bool given = ReadPoint(hc, mc);
             DataLine l;
-            if (ReadDataLine(f, l) && !AllBlank(l))
+            if (ReadDataLine(f, l) && !AllBlank(l)) {
+                std::cout << "Line " << LineNumberAt(TheScript->AGMFileName, l.start) << " of "
+                          << TheScript->AGMFileName << " should be empty: it follows the calibration line of FORC "
+                          << iCur + 1;
+                if (!given && iCur == 0)
+                    std::cout << " (the units line ends right after its last word, so its line end stands "
+                                 "in the place of the first calibration line)";
+                std::cout << std::endl;
                 FatalStop("No blank line after saturation segment:" + ShownText(l.b, l.e) + ".");
+            }
             if (given && !HaveMCal0) {
                 MCal0 = mc;
                 HaveMCal0 = true;
@@ -157,7 +177,9 @@ void AGM::ReadCalibLine() {
         case 3: {
             ReadPoint(hc, mc);  // an empty line leaves 0,0
             if (hc == 0 && mc == 0) {
-                if (!BoundedLine(f).empty()) std::cout << "Should be blank line after 0,0" << std::endl;
+                DataLine after;
+                if (ReadDataLine(f, after) && !AllBlank(after))
+                    std::cout << "Should be blank line after 0,0" << std::endl;
                 if (iCur < NForc) DriftM[iCur] = 0;
                 return;
             }
@@ -241,6 +263,7 @@ void AGM::ReadAGMData() {
     iPoint = 0;
     iCur = 0;
     HaveMCal0 = false;
+    AtUnitsLine = AGMode == 1;
     if (AGMode == 4) StartLakeShoreData();
 
     if (AGMode == 0) SkipRestOfLine(f);  // the rest of the units line
@@ -320,7 +343,7 @@ void AGM::ReadAGMData() {
         lineOpen = false;
     }
     if (lineOpen) std::cout << std::endl;
-    if (AGMode == 4) ReportLakeShoreData();
+    if (AGMode == 4) ReportLakeShoreData(*this);
     FORCNet_Info->NV = iPoint;
     FORCNet_Info->NBytes = static_cast<int32_t>(4 * iPoint);
     FORCNet_Info->Resized = 1;

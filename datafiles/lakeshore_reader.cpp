@@ -25,6 +25,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "core/fatal.h"
 #include "core/script.h"
@@ -326,6 +327,8 @@ struct DataState {
     bool HaveMCal0 = false;      // a calibration moment has been read: the drift reference
     bool HaveHCal = false;
     bool InSegment = false;      // a row of the current FORC segment has been read
+    bool AtEnd = false;          // the file ended after the last segment
+    bool NoForcSegment = false;  // it ended before the segment of the FORC being read
     bool HaveTime = false;
     double TFirst = 0, TLast = 0;  // s, time stamps of the first and last good reading
 };
@@ -337,12 +340,6 @@ struct Reading {
     float H = 0, M = 0;
     float T = 0;
 };
-
-[[noreturn]] void CutShort(AGM& a, uint32_t segment) {
-    FatalStop(FileName() + " ends at line " +
-              std::to_string(LineNumberAt(FileName(), a.AGMFile.Consumed())) + " inside segment " +
-              std::to_string(segment) + ", before the empty line that ends it: the file is cut short");
-}
 
 void NumberField(const DataLine& l, const char* b, const char* e, float& v, const char* name) {
     const char* p = b;
@@ -416,7 +413,11 @@ void ReadLakeShoreCalibration(AGM& a) {
     bool rows = false;
     DataLine l;
     for (;;) {
-        if (!ReadDataLine(f, l)) CutShort(a, segment);
+        // The instrument writes no empty line after the last segment.
+        if (!ReadDataLine(f, l)) {
+            D.AtEnd = true;
+            break;
+        }
         if (AllBlank(l)) {
             if (rows) break;
             continue;  // empty lines before a segment
@@ -452,7 +453,13 @@ bool ReadLakeShorePoint(AGM& a, float& H, float& M) {
     const uint32_t segment = 2u * a.iCur + 1;
     DataLine l;
     for (;;) {
-        if (!ReadDataLine(a.AGMFile, l)) CutShort(a, segment);
+        if (!ReadDataLine(a.AGMFile, l)) {
+            // The end of the file ends the last segment.
+            D.NoForcSegment = !D.InSegment;
+            D.AtEnd = true;
+            D.InSegment = false;
+            return false;
+        }
         if (AllBlank(l)) {
             if (!D.InSegment) continue;
             D.InSegment = false;
@@ -469,8 +476,14 @@ bool ReadLakeShorePoint(AGM& a, float& H, float& M) {
 }
 
 bool LakeShoreDataEnd(AGM& a) {
+    if (D.NoForcSegment) {
+        // The file ended after a calibration segment: that FORC was not measured.
+        --a.iCur;
+        return true;
+    }
+    if (D.AtEnd) return true;
     TextInFile& f = a.AGMFile;
-    while (f.peek() == '\n') f.get();
+    for (int c = f.peek(); c == '\n' || c == ' ' || c == '\t'; c = f.peek()) f.get();
     int c = f.peek();
     if (c == EOF) return true;
     if (c != '#') return false;
@@ -481,7 +494,45 @@ bool LakeShoreDataEnd(AGM& a) {
     return true;
 }
 
-void ReportLakeShoreData() {
+namespace {
+
+// A file cut short is complete up to its last row: what is missing shows
+// only in the counts and in the last FORC's reach.
+void CheckLakeShoreEnd(const AGM& a) {
+    const char* unit = a.UnitSystem == 1 ? " T" : " Oe";
+    const unsigned n = a.NForc;
+    if (n < a.NForcF)
+        std::cout << "Warning: " << FileName() << " holds " << n << " FORC segments"
+                  << (n ? " (the last is segment " + std::to_string(2 * n - 1) + ")" : std::string())
+                  << ", fewer than the " << a.NForcF
+                  << " its header announces: the measurement may have been stopped early; the points "
+                     "read are kept"
+                  << std::endl;
+    if (n < 2) return;
+    auto highest = [&a](unsigned k) {
+        float h = -1.0e30f;
+        for (uint32_t i = a.iStart[k]; i < a.iStart[k + 1]; ++i) h = std::max(h, a.HData[i]);
+        return h;
+    };
+    std::vector<float> others;
+    for (unsigned k = 0; k + 1 < n; ++k)
+        if (a.iStart[k + 1] > a.iStart[k]) others.push_back(highest(k));
+    if (others.empty() || a.iStart[n] == a.iStart[n - 1]) return;
+    std::nth_element(others.begin(), others.begin() + others.size() / 2, others.end());
+    const float median = others[others.size() / 2];
+    const float last = highest(n - 1);
+    if (last < median - 2 * a.HNcr)
+        std::cout << "Warning: the last FORC of " << FileName() << " (segment " << 2 * n - 1 << ") reaches "
+                  << last << unit << ", more than two field steps below " << median << unit
+                  << ", the median highest field of the other FORCs: the file may be cut short; its "
+                     "points are kept"
+                  << std::endl;
+}
+
+}  // namespace
+
+void ReportLakeShoreData(const AGM& a) {
+    CheckLakeShoreEnd(a);
     std::cout << "Left out " << D.Flagged << " flagged readings (status other than GOOD)" << std::endl;
     if (D.NoCalibration)
         std::cout << D.NoCalibration

@@ -2,8 +2,8 @@
 // Lake Shore 8600-series VSM FORC files: a header of '#' section lines and
 // "Key: value" lines, a data table line that names the units, a column row,
 // then one row per reading. Segments count from 0: each even segment is the
-// calibration reading before a FORC, each odd one the FORC itself, and an
-// empty line ends every segment.
+// calibration reading before a FORC, each odd one the FORC itself; an empty
+// line ends every segment but the last, which the end of the file ends.
 #include <cstdint>
 #include <string>
 
@@ -26,8 +26,10 @@ void ReadLakeShoreCalibration(AGM& a);
 bool ReadLakeShorePoint(AGM& a, float& H, float& M);
 // After the last FORC: false when another segment follows.
 bool LakeShoreDataEnd(AGM& a);
-// The readings left out as flagged and the time the measurement took.
-void ReportLakeShoreData();
+// After the data: a warning when the file holds fewer FORCs than announced
+// or its last FORC stops short of the others; the readings left out as
+// flagged and the time the measurement took.
+void ReportLakeShoreData(const AGM& a);
 
 // Unit of the data table line as the program names it: "T", "Oe", "A·m²"
 // (from its Latin-1 or UTF-8 spelling), "emu"; empty for an unknown unit.

@@ -29,6 +29,9 @@ import random
 import sys
 from decimal import Decimal, ROUND_FLOOR, InvalidOperation
 
+import forc_layout
+from forc_layout import Body, End, Gap, Keyword, SubMode, Units, Words
+
 KINDS = ("micromag", "vsmforc", "vsmcsv", "hyst", "series15", "lakeshore")
 END_LINE = "MicroMag 2900/3900 Data File ends"
 
@@ -369,7 +372,7 @@ def micromag_blocks(g, title, script_lines):
     units = "cgs" if g.cgs else "Hybrid SI"
     lines = [
         "MicroMag 2900/3900 Data File (Series 0016.002)",
-        "Direct moment vs. field; " + title,
+        "Direct moment vs. field", SubMode(title),
     ] + (lakeshore_export_lines(units) if a.lakeshore_export else [
         "",
         "INSTRUMENT",
@@ -413,34 +416,50 @@ def micromag_blocks(g, title, script_lines):
         "",
         "SCRIPT",
     ] + script_lines + [""]
-    return lines
+    return block_layout(lines, a.lakeshore_export)
+
+
+def block_layout(lines, export):
+    """Empty lines may stand between the blocks; the words of a block's
+    lines may be separated by any white space."""
+    out = []
+    for i, l in enumerate(lines):
+        nxt = lines[i + 1] if i + 1 < len(lines) else None
+        if l == "" and isinstance(nxt, str) and nxt.isupper() and i > 3:
+            out += ["", Gap("header-gap", blanks=False)]
+        elif isinstance(l, str) and i > 3 and l and not l.isupper() and not export:
+            out.append(Words(l))
+        else:
+            out.append(l)
+    return out
 
 
 def column_titles(g):
     # The units line ends in a blank: the reader stops right after the
     # moment unit, and the blank makes it step over the line end to the data.
-    lines = [""]
+    lines = ["", Gap("titles-gap")]
     if g.args.adjusted:
-        lines.append("  Adjusted        Adjusted")
-    lines += ["   Field          Moment   ",
-              "   (%s)           (%s)   " % (g.hunit, g.munit)]
+        lines += ["  Adjusted        Adjusted", Gap("titles-gap")]
+    lines += ["   Field          Moment   ", Gap("titles-gap"),
+              Units(g.hunit, g.munit), Gap("units-gap"), Body()]
     return lines
 
 
 def forc_body(g, lines, calib=True, temp=None):
     """Per FORC: calibration line, empty line, data lines, empty line."""
     hcal = dec_eng(g.hcal)
+    lines.append(Body())
     for k, ht, mt, cal in g.forcs():
         if calib:
             lines.append(hcal + "," + g.mtext(cal))
-            lines.append("")
+            lines.append(End("calib-blank"))
         if temp is None:
             lines.extend([h + "," + m for h, m in zip(ht, mt)])
         else:
             lines.append("0,0," + temp())
-            lines.append("")
+            lines.append(End("calib-blank"))
             lines.extend([h + "," + m + "," + temp() for h, m in zip(ht, mt)])
-        lines.append("")
+        lines.append(End("forc-blank"))
 
 
 def write_micromag(g):
@@ -503,10 +522,10 @@ def write_hyst(g):
     m_up = range(g.nsteps, -1, -1)
     hv, ht = g.fields(m_down)
     lines.extend([h + "," + m for h, m in zip(ht, g.moments(g.model.desc(hv)))])
-    lines.append("")
+    lines.append(End("segment-blank"))
     hv, ht = g.fields(m_up)
     lines.extend([h + "," + m for h, m in zip(ht, g.moments(g.model.forc(hv[0], hv)))])
-    lines.append("")
+    lines.append(End("segment-blank"))
     if not g.args.no_end:
         lines.append(END_LINE)
     return lines, {"nforc": 2, "ndata_header": g.npoints}
@@ -550,6 +569,16 @@ def measurement_values(g, sep, ndata, temperature):
     ]
 
 
+def keyword_layout(lines, first):
+    """A keyword header is read word by word up to its NData line: empty
+    and blank lines may stand before every line from line `first` on, and
+    blanks and tabs before a keyword and around its "="."""
+    out = lines[:first]
+    for l in lines[first:]:
+        out += [Gap("keyword-gap"), Keyword(l) if " = " in l else l]
+    return out
+
+
 def vsm_ndata(g):
     """Points plus one dummy calibration line per FORC; or 99999 ("not
     known") with --ndata-unknown, which makes the reader estimate it from the
@@ -586,6 +615,7 @@ def write_vsmforc(g):
         "Software version = 1.5.11",
         "Units of measure " + units,
     ] + keyword_values(g, " = ") + measurement_values(g, " = ", ndata, "+300.0000E+00")
+    lines = keyword_layout(lines, 2)
     # the reader skips the line after the NData line unread
     lines.append("Field (%s),Moment (%s),Temperature (K)" % (g.hunit, g.munit))
     forc_body(g, lines, calib=False, temp=temperatures(g.rng))
@@ -612,7 +642,8 @@ def write_series15(g):
         "03/14/2001  09:41",
         '"%s"' % g.args.description.replace('"', "'"),
         "",
-    ] + keyword_values(g, " = ") + [""] + measurement_values(g, " = ", ndata, "N/A") + [""]
+    ] + keyword_values(g, " = ") + [""] + measurement_values(g, " = ", ndata, "N/A")
+    lines = keyword_layout(lines, 2) + [""]
     forc_body(g, lines)
     if not g.args.no_end:
         lines.append(END_LINE)
@@ -652,12 +683,12 @@ def write_vsmcsv(g):
         "STARTUPAXIS,Y1,5",
         "[Data]",
         ",".join(cols),
-        comment("FORC measurement"),
-        comment("NFORC:%d" % g.nforc),
-        comment("NDATA %d" % g.npoints),
-        comment("HNCR %s" % eng(float(g.step))),
-        comment("SLOPECORR %s" % eng(slope)),
     ]
+    # empty lines may stand among the comment rows up to the first FORC
+    for text in ("FORC measurement", "NFORC:%d" % g.nforc, "NDATA %d" % g.npoints,
+                 "HNCR %s" % eng(float(g.step)), "SLOPECORR %s" % eng(slope)):
+        lines += [Gap("comment-gap", blanks=False), comment(text)]
+    lines += [Gap("comment-gap", blanks=False), Body()]
     temp = temperatures(g.rng)
     temps = [temp() for _ in range(997)]
     err = eng(0.3 * g.noise) if g.noise else "+0.000000E+00"
@@ -755,6 +786,9 @@ def write_lakeshore(g):
         "##DATA TABLE Moment (m) [%s] vs Field (%s) [%s]" % (munit, "\xb50H" if si else "H", hunit),
         LAKESHORE_COLUMNS % ("Field (\xb50H)" if si else "Field (H)", hunit, munit),
     ]
+    # empty lines may stand in the header; the rows follow the column row
+    lines = [x for l in lines for x in ((l, Gap("header-gap")) if l.startswith("#") and
+                                        not l.startswith("##") else (l,))] + [Body()]
     flagged = lakeshore_flags(g)
     body = []
     step, t, p = 0, 0.0, 0
@@ -768,7 +802,7 @@ def write_lakeshore(g):
             cal += g.rng.gauss(0.0, g.noise)
         step += 1
         body.append("%d,0,%d,%s,%s,%.3f,GOOD,GOOD" % (step, 2 * k, hcal, full_precision(cal), t))
-        body.append("")
+        body += [End("segment-blank"), Gap("segment-gap")]
         t += 1.2
         for h, m in zip(hv, ms):
             m += off
@@ -782,9 +816,12 @@ def write_lakeshore(g):
                                                    full_precision(m), t, status))
             t += 0.15
             p += 1
-        body.append("")
+        body.append(End("segment-blank"))
+        if k + 1 < g.nforc:
+            body.append(Gap("segment-gap"))
     g.npoints -= len(flagged)
-    return lines + body, {"nforc": g.nforc, "ndata_header": len(body), "flagged": len(flagged)}
+    rows = sum(1 for x in body if not isinstance(x, Gap))
+    return lines + body, {"nforc": g.nforc, "ndata_header": rows, "flagged": len(flagged)}
 
 
 WRITERS = {"micromag": write_micromag, "hyst": write_hyst, "vsmforc": write_vsmforc,
@@ -869,6 +906,13 @@ def parse_args(argv):
                    help="leave out the line that ends the data (not for vsmcsv)")
     p.add_argument("--description", default="Synthetic FORC sample",
                    help="sample description written into the header")
+    p.add_argument("--layout", default="plain",
+                   help="white space of the file: plain (as the instruments write it), variants "
+                        "(every layout rule of the kind), random (rules and places chosen by "
+                        "--layout-seed), or rules by name, comma-separated: "
+                        + "; ".join("%s: %s" % (k, ",".join(r)) for k, r in forc_layout.RULES.items()))
+    p.add_argument("--layout-seed", type=int, default=1,
+                   help="seed of the layout's choices (the numbers keep --seed)")
     p.add_argument("-o", "--output", required=True, help="file to write")
     a = p.parse_args(_join_negative_values(argv, p))
     if a.flagged is not None and (a.kind != "lakeshore" or a.flagged < 0):
@@ -877,6 +921,10 @@ def parse_args(argv):
         p.error("--lakeshore-export is for --kind micromag or hyst")
     if a.points < 3:
         p.error("--points must be at least 3")
+    try:
+        forc_layout.rules_of(a.kind, a.layout, random.Random(0))
+    except ValueError as e:
+        p.error("--layout: %s" % e)
     if a.nhyst < 1:
         p.error("--nhyst must be at least 1")
     if a.field_jitter is not None and not 0 <= a.field_jitter <= 0.25:
@@ -896,8 +944,7 @@ def main(argv=None):
     args = parse_args(sys.argv[1:] if argv is None else argv)
     g = Measurement(args)
     lines, info = WRITERS[args.kind](g)
-    nl = "\r\n" if args.crlf else "\n"
-    data = (nl.join(lines) + nl).encode("latin-1")
+    data = forc_layout.render(args.kind, lines, args.layout, args.layout_seed, args.crlf)
     with open(args.output, "wb") as f:
         f.write(data)
     report = {"kind": args.kind, "file": args.output, "nforc": info.pop("nforc"),

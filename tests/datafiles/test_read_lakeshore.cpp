@@ -159,12 +159,8 @@ TEST(ReadLakeShore, BrokenFilesStopNamingTheLine) {
          "Bad data line 39 of data.frc, moment 1.02E-0x5 is not a finite number: 4,0,3,0.19995,1.02E-0x5,4.6,GOOD,GOOD"},
         {"segment no number", {{"4,0,3,", "4,0,three,"}}, "",
          "Bad data line 39 of data.frc, segment three is not a whole number: 4,0,three,0.19995,1.02E-05,4.6,GOOD,GOOD"},
-        {"cut before the last empty line", {{LastRow + "\n", LastRow}}, "",
-         "data.frc ends at line 48 inside segment 5, before the empty line that ends it: the file is cut short"},
         {"cut inside the last row", {}, ",8.5,GOOD,GOOD",
          "Bad data line 47 of data.frc, 5 columns where the column row has 8: 10,0,5,0.29994,1.152E-05"},
-        {"cut after a calibration segment", {}, "7,0,5,",
-         "data.frc ends at line 44 inside segment 5, before the empty line that ends it: the file is cut short"},
         {"more FORCs than announced", {{"Number of FORCs: 3", "Number of FORCs: 2"}}, "",
          "More FORCs than specified in header"},
     };
@@ -175,6 +171,46 @@ TEST(ReadLakeShore, BrokenFilesStopNamingTheLine) {
         RunResult r = ReadDataFile(text);
         EXPECT_EQ(r.status, 1) << r.out;
         ExpectInOrder(r.out, {FatalText(c.message) + "\n"});
+    }
+}
+
+// The instrument writes no empty line after the last segment, and maybe no
+// line end after the last row: the end of the file ends the data. A file cut
+// short is read as far as it goes, with a warning naming what is missing.
+TEST(ReadLakeShore, TheEndOfTheFileEndsTheLastSegment) {
+    const std::string ls = Fixture(LS);
+    const std::string whole = "ABCRead 3 FORCs, Found 6 points";
+    const std::string fewer = "Warning: data.frc holds 2 FORC segments (the last is segment 3), fewer than the 3 "
+                              "its header announces: the measurement may have been stopped early; the points read "
+                              "are kept\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> wanted;
+        bool warns;
+    };
+    const std::vector<Case> cases = {
+        {"no empty line after the last segment", Apply(ls, {{LastRow + "\n", LastRow}}), {whole}, false},
+        {"nor a line end after the last row", ls.substr(0, ls.size() - 2), {whole}, false},
+        {"the same with CR LF", ToCrLf(ls).substr(0, ToCrLf(ls).size() - 4), {whole}, false},
+        {"blank lines after the last segment", Apply(ls, {{LastRow + "\n", LastRow + " \n\t\n"}}), {whole}, false},
+        {"cut inside the last FORC", CutBefore(ls, "8,0,5,"),
+         {"ABCRead 3 FORCs, Found 4 points",
+          "Warning: the last FORC of data.frc (segment 5) reaches 0.10008 T, more than two field steps below "
+          "0.30012 T, the median highest field of the other FORCs: the file may be cut short; its points are kept\n"},
+         true},
+        {"cut after a calibration segment", CutBefore(ls, "7,0,5,"),
+         {"ABCRead 2 FORCs, fewer than NForc = 3 promised!", fewer}, true},
+        {"cut after a FORC segment", CutBefore(ls, "6,0,4,"),
+         {"ABRead 2 FORCs, fewer than NForc = 3 promised!", fewer}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunResult r = ReadDataFile(c.text);
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(r.out.find("!Error"), std::string::npos) << r.out;
+        ExpectInOrder(r.out, c.wanted);
+        EXPECT_EQ(r.out.find("Warning:") != std::string::npos, c.warns) << r.out;
     }
 }
 
