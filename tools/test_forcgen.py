@@ -137,6 +137,28 @@ class ReadBack(TmpCase):
                 self.assertNotIn(b"\r\r", crlf.data)
 
 
+def latin1_units(data):
+    """data with the UTF-8 spellings of the unit letters put back in Latin-1."""
+    for utf8, latin1 in ((b"\xc2\xb2", b"\xb2"), (b"\xc2\xb7", b"\xb7"), (b"\xc2\xb5", b"\xb5")):
+        data = data.replace(utf8, latin1)
+    return data
+
+
+class Layouts(TmpCase):
+    def test_a_layout_changes_only_white_space_and_unit_spelling(self):
+        import forc_layout
+        for kind, rules in forc_layout.RULES.items():
+            units = "cgs" if kind == "vsmforc" else "hybrid"
+            for layout in list(rules) + ["random"]:
+                with self.subTest(kind=kind, layout=layout):
+                    plain = self.gen("--kind", kind, "--points", "100", "--units", units).data
+                    other = self.gen("--kind", kind, "--points", "100", "--units", units,
+                                     "--layout", layout, "--layout-seed", "3").data
+                    self.assertNotEqual(plain, other)
+                    self.assertEqual(plain.translate(None, b" \t\r\n"),
+                                     latin1_units(other).translate(None, b" \t\r\n"))
+
+
 class Layout(TmpCase):
     def lines(self, *args):
         g = self.gen(*args)
@@ -341,6 +363,7 @@ class Refusals(TmpCase):
             ["--hysteron", "105,110,1e-3", "--hmax", "500", "--step", "50"],  # cell off grid
             ["--noise", "nan"],
             ["--flagged", "3"],                             # only for the Lake Shore kind
+            ["--layout", "forc-blank,segment-gap"],         # a rule of another kind
         ]
         for extra in cases:
             with self.subTest(extra=extra):
