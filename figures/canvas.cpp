@@ -185,7 +185,7 @@ void PaintBackground(Canvas& c) {
     cairo_restore(c.Cr);
 }
 
-void DrawAxes(Canvas& c, const PlotFrame& f, const std::string& title) {
+void DrawAxes(Canvas& c, const PlotFrame& f, const std::string& title, bool noteBand) {
     const double F = c.FontPt;
     cairo_save(c.Cr);
     cairo_set_source_rgb(c.Cr, 0, 0, 0);
@@ -200,7 +200,7 @@ void DrawAxes(Canvas& c, const PlotFrame& f, const std::string& title) {
         const double size = TitleSize * F;
         // Above the frame and above the power of ten of the y numbers.
         double top = f.Y0 - Gap * F;
-        if (!f.YAxis.Note.empty()) top -= CapHeight(c, F) + Gap * F;
+        if (!f.YAxis.Note.empty() || noteBand) top -= CapHeight(c, F) + Gap * F;
         DrawText(c, title, (f.X0 + f.X1) / 2, top, 0.5, 1, size, false, true);
     }
     cairo_restore(c.Cr);
