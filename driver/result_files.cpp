@@ -102,11 +102,18 @@ std::string MakeDensityViews(const AGM& a, DensityViews& v) {
         v.Profiles = ProfilesOfCells(cells, v.Grid);
         return "";
     }
-    // Inside a window the numbers come from the grid's nodes, as a reader of
-    // the grid export would compute them.
     v.Grid = CropGrid(full, v.Window);
     if (v.Grid.NHc == 0) return "the field window holds no node of the density";
-    v.Profiles = ProfilesOfGrid(v.Grid);
+    // The distribution and integral of the cells whose centre lies inside:
+    // exact for a sparse map too, where a node stands for two cells, one of
+    // which it does not see.
+    std::vector<DensityCell> inside;
+    for (const DensityCell& c : cells) {
+        const double hc = (double(c.H1) + c.H2 - c.HRg - c.HRf) / 4, hb = (double(c.H1) + c.H2 + c.HRg + c.HRf) / 4;
+        if (hc >= v.Window.HcMin && hc <= v.Window.HcMax && hb >= v.Window.HbMin && hb <= v.Window.HbMax)
+            inside.push_back(c);
+    }
+    v.Profiles = ProfilesOfCells(inside, v.Grid);
     return "";
 }
 

@@ -33,34 +33,31 @@ FieldWindow WindowOfGrid(const RegularGrid& g) {
     FieldWindow w;
     if (g.NHc == 0 || g.NHb == 0 || !(g.Step > 0)) return w;
     double bLo = INFINITY, bHi = -INFINITY, cHi = -INFINITY;
+    // The box [0, Hc] x [-B, B] of the largest area inside the defined
+    // nodes: B the least half-height about zero of the columns up to Hc.
+    double reach = INFINITY, bestArea = 0, bestHc = NAN, bestB = NAN;
     for (uint32_t i = 0; i < g.NHc; ++i) {
         uint32_t lo = 0, hi = 0;
         if (!ColumnSpan(g, i, lo, hi)) continue;
         bLo = std::min(bLo, g.Hb(lo));
         bHi = std::max(bHi, g.Hb(hi));
         cHi = std::max(cHi, g.Hc(i));
+        reach = std::min(reach, std::max(0.0, std::min(-g.Hb(lo), g.Hb(hi))));
+        const double hc = g.Hc(i) + g.Step / 2;
+        if (hc * reach > bestArea) bestArea = hc * reach, bestHc = hc, bestB = reach;
     }
     if (!std::isfinite(bLo)) return w;
-    if (bLo < 0 && bHi > 0) {
-        const double b = std::min(-bLo, bHi);
-        bLo = -b;
-        bHi = b;
-    }
-    // Hc as far as a column still spans the Hb window (the triangle below
-    // the measured box narrows the columns as Hc grows).
-    const double slack = g.Step * 1.001;
-    double cover = -INFINITY;
-    for (uint32_t i = 0; i < g.NHc; ++i) {
-        uint32_t lo = 0, hi = 0;
-        if (!ColumnSpan(g, i, lo, hi)) continue;
-        if (g.Hb(lo) <= bLo + slack && g.Hb(hi) >= bHi - slack) cover = g.Hc(i);
-    }
     w.HcMin = 0;
-    w.HcMax = std::isfinite(cover) && cover > 0 ? cover : cHi;
-    w.HbMin = bLo;
-    w.HbMax = bHi;
-    if (!(w.HbMax > w.HbMin)) w.HbMin -= g.Step / 2, w.HbMax += g.Step / 2;
-    if (!(w.HcMax > w.HcMin)) w.HcMax = w.HcMin + g.Step;
+    if (bestArea > 0) {
+        w.HcMax = bestHc;
+        w.HbMin = -bestB;
+        w.HbMax = bestB;
+        return w;
+    }
+    // Nothing about zero: the whole extent.
+    w.HcMax = std::max(cHi + g.Step / 2, g.Step);
+    w.HbMin = bLo - g.Step / 2;
+    w.HbMax = bHi + g.Step / 2;
     return w.Valid() ? w : FieldWindow{};
 }
 
@@ -118,11 +115,21 @@ bool ReadField(const std::string& text, int unitSystem, double& v) {
     return std::isfinite(v);
 }
 
+// The unit after a number, "" when none.
+std::string UnitOf(const std::string& text) {
+    char* end = nullptr;
+    std::strtod(text.c_str(), &end);
+    return end ? std::string(end) : std::string();
+}
+
+// "LO:HI", the unit of HI also LO's when LO has none ("-50:50mT").
 bool ReadPair(const std::string& text, int unitSystem, double& lo, double& hi) {
-    // The colon parts the two fields; a minus sign never stands beside it alone.
     const std::size_t colon = text.find(':');
     if (colon == std::string::npos || text.find(':', colon + 1) != std::string::npos) return false;
-    return ReadField(text.substr(0, colon), unitSystem, lo) && ReadField(text.substr(colon + 1), unitSystem, hi);
+    std::string first = text.substr(0, colon);
+    const std::string second = text.substr(colon + 1);
+    if (UnitOf(first).empty()) first += UnitOf(second);
+    return ReadField(first, unitSystem, lo) && ReadField(second, unitSystem, hi);
 }
 
 }  // namespace

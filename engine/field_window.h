@@ -36,10 +36,11 @@ struct FigureRange {
 // in order.
 FieldWindow WindowOfHeader(const HeaderLimits& h);
 
-// The box where the density is defined: Hb symmetric about zero as far as
-// the defined nodes reach on both sides (else their whole extent), Hc from
-// zero to the last column whose defined nodes still cover that Hb span
-// (else to the last defined node). Invalid when no node is defined.
+// The box where the density is defined: Hc from zero, Hb symmetric about
+// zero, the box of the largest area whose columns' defined nodes reach its
+// top and bottom (the measured triangle narrows the columns as Hc grows);
+// the whole extent of the defined nodes when none reach both sides of zero.
+// Invalid when no node is defined.
 FieldWindow WindowOfGrid(const RegularGrid& g);
 
 // The measured window: the header's box where it has one, else the grid's.
@@ -50,7 +51,8 @@ FieldWindow MeasuredWindow(const HeaderLimits& h, const RegularGrid& g);
 RegularGrid CropGrid(const RegularGrid& g, const FieldWindow& w);
 
 // "HC1:HC2,HB1:HB2" in the file's field units, or each number with a unit
-// (Oe, kOe, mT, T; fields as mu0 H, so 1 mT = 10 Oe): "0:100mT,-50:50mT".
+// (Oe, kOe, mT, T; fields as mu0 H, so 1 mT = 10 Oe): "0:100mT,-50:50mT",
+// the unit of a pair's second number also the first's when it has none.
 // unitSystem 0: the file's fields are in Oe, 1: in T. Returns "" or what is
 // wrong with the text.
 std::string ParseFieldWindow(const std::string& text, int unitSystem, FieldWindow& w);
