@@ -324,6 +324,8 @@ static void CompleteHeader(AGM& a) {
     std::cout << "Done reading headers; NForcF=" << a.NForcF << ", NData estimate is " << a.NData
               << ", SlopeCorrection=" << a.SlopeCorrection << std::endl;
     a.NForc = a.NForcF;
+    // The keyword header's limits are the measured window (0 until read).
+    if (HV.Hc2 > HV.Hc1 && HV.Hb2 > HV.Hb1) a.Limits = HeaderLimits{HV.Hc1, HV.Hc2, HV.Hb1, HV.Hb2};
     if (a.NData == 0) {
         if (HV.Hc2 > 0) {
             if (HV.Hc1 != 0) FatalStop("Hc1!=0!");
@@ -394,6 +396,7 @@ void AGM::ReadHeaders() {
     Script& s = *TheScript;
     const std::string& name = s.AGMFileName;
     HV = HeaderValues{};
+    Limits = HeaderLimits{};
     const std::string kind = SpecialFileKind(name);
     if (!kind.empty()) FatalStop("Can't read " + name + ": it is " + kind + ", not a data file");
     AGMFile.open(name);

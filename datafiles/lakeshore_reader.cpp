@@ -305,6 +305,9 @@ void ReadLakeShoreHeader(AGM& a, const std::string& line1) {
     a.HNcr = static_cast<float>(hv.Step * scale);
     if (hv.HaveSat) a.HSat = static_cast<float>(hv.Sat * scale);
     if (hv.HaveCal) a.HCal = static_cast<float>(hv.Cal * scale);
+    if (hv.HcMax > 0 && hv.HuMax > hv.HuMin)
+        a.Limits = HeaderLimits{0.0f, static_cast<float>(hv.HcMax * scale), static_cast<float>(hv.HuMin * scale),
+                                static_cast<float>(hv.HuMax * scale)};
     L.HCalGiven = hv.HaveCal;
     const char* unit = a.UnitSystem == 1 ? " T" : " Oe";
     std::cout << "Read HNcr=" << a.HNcr << ", HSat=" << a.HSat << ", Hc up to " << hv.HcMax * scale

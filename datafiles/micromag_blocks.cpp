@@ -140,6 +140,17 @@ static void ReadScriptValue(std::istream& f, T& v, const char* label, bool print
     else std::cout << "N/A";
 }
 
+// A field limit of the SCRIPT block, kept for the measured window only: a
+// number on the keyword's own line, else nothing (the line is skipped after
+// it as before, so a limit the window cannot use never stops the reading).
+static void ReadLimitQuietly(std::istream& f, float& v) {
+    while (f.peek() == ' ' || f.peek() == '\t') f.get();
+    if (!StartsNumber(f.peek())) return;
+    float x = 0;
+    if (f >> x) v = x;
+    else f.clear(f.rdstate() & ~std::ios::failbit);
+}
+
 // The segment table of a hysteresis-loop file: two title lines, a units
 // line, then one line per segment.
 static void ReadSegmentTable(AGM& a) {
@@ -222,10 +233,15 @@ void AGM::ReadSCRIPT() {
                     if (At(w, 2) == '1') {
                         float hb1 = 0;
                         ReadScriptValue(f, hb1, "Read Hb1=", true);
+                        Limits.Hb1 = hb1;
+                    } else if (At(w, 2) == '2') {
+                        ReadLimitQuietly(f, Limits.Hb2);
                     }
                     break;
                 case 'c':
                     if (verbose) std::cout << "read an Hc*";
+                    if (At(w, 2) == '1') ReadLimitQuietly(f, Limits.Hc1);
+                    else if (At(w, 2) == '2') ReadLimitQuietly(f, Limits.Hc2);
                     break;
                 case 'y': {
                     s.CheckScript(w, "Hysteresis");

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "core/out_file.h"
 #include "core/write_failures.h"
 #include "datafiles/csv_format.h"
+#include "driver/batch_log.h"
 
 // ---------------------------------------------------------------- names
 
@@ -100,7 +102,11 @@ std::string EncodeResult(const BatchResult& r) {
        << Clean(r.MomentUnit) << s << Clean(r.Smoothing) << s << Clean(r.SmoothingBy) << s << r.NForc << s << r.Points << s << Num(r.PeakHc)
        << s << Num(r.PeakHb) << s << Num(r.MedianHc) << s << Num(r.Integral) << s << Num(r.ReversibleFraction)
        << s << r.HavePeak << s << r.HaveIntegral << s << r.HaveReversible << s << Num(r.Seconds) << s << r.Ok
-       << s << Clean(r.Error) << s << r.FailedWrites << "\n";
+       << s << Clean(r.Error) << s << r.FailedWrites;
+    for (double v : {r.WindowHc1, r.WindowHc2, r.WindowHb1, r.WindowHb2, r.CdPeakHc, r.CdQ1Hc, r.CdQ3Hc,
+                     r.NoiseFraction, r.DriftPercent})
+        os << s << Num(v);
+    os << s << r.HalfDensity << s << r.EndPoints << "\n";
     return os.str();
 }
 
@@ -114,8 +120,14 @@ bool DecodeResult(const std::string& text, BatchResult& r) {
         if (e == std::string::npos) break;
         at = e + 1;
     }
-    if (f.size() != 21) return false;
+    if (f.size() != 32) return false;
     auto d = [](const std::string& s) { return s.empty() ? 0.0 : std::strtod(s.c_str(), nullptr); };
+    // Numbers that may be unknown travel as "nan" and come back as NaN.
+    double* const known[] = {&r.WindowHc1, &r.WindowHc2, &r.WindowHb1, &r.WindowHb2, &r.CdPeakHc,
+                             &r.CdQ1Hc,    &r.CdQ3Hc,    &r.NoiseFraction, &r.DriftPercent};
+    for (std::size_t k = 0; k < 9; ++k) *known[k] = f[21 + k].empty() ? NAN : std::strtod(f[21 + k].c_str(), nullptr);
+    r.HalfDensity = f[30] == "1";
+    r.EndPoints = std::strtol(f[31].c_str(), nullptr, 10);
     r.File = f[0];
     r.Kind = f[1];
     r.UnitSystem = f[2];
@@ -143,7 +155,9 @@ bool DecodeResult(const std::string& text, BatchResult& r) {
 std::string SummaryCsv(const std::vector<BatchResult>& results) {
     std::string out =
         "file,kind,unit_system,field_unit,moment_unit,forcs,points,smoothing,smoothing_by,peak_Hc,peak_Hb,median_Hc,"
-        "integrated_density,reversible_fraction,seconds,status,error\n";
+        "integrated_density,reversible_fraction,window_Hc_min,window_Hc_max,window_Hb_min,window_Hb_max,"
+        "cd_peak_Hc,cd_q1_Hc,cd_q3_Hc,cd_iqr_Hc,noise_fraction,drift_percent,half_density,end_points_off_grid,"
+        "seconds,status,error\n";
     for (const BatchResult& r : results) {
         auto opt = [](bool have, double v) { return have ? Num(v) : std::string(); };
         // Fields are known to float precision: printed as floats.
@@ -157,7 +171,14 @@ std::string SummaryCsv(const std::vector<BatchResult>& results) {
                (r.Points >= 0 ? std::to_string(r.Points) : "") + "," + Quote(r.Smoothing) + "," + Quote(r.SmoothingBy) + "," +
                field(r.HavePeak, r.PeakHc) + "," + field(r.HavePeak, r.PeakHb) + "," + field(r.HavePeak, r.MedianHc) +
                "," + opt(r.HaveIntegral, r.Integral) + "," + opt(r.HaveReversible, r.ReversibleFraction) + "," +
-               Num(r.Seconds) + "," + (r.Ok ? "ok" : "failed") + "," + Quote(r.Error) + "\n";
+               field(std::isfinite(r.WindowHc1), r.WindowHc1) + "," + field(std::isfinite(r.WindowHc2), r.WindowHc2) +
+               "," + field(std::isfinite(r.WindowHb1), r.WindowHb1) + "," +
+               field(std::isfinite(r.WindowHb2), r.WindowHb2) + "," + field(std::isfinite(r.CdPeakHc), r.CdPeakHc) +
+               "," + field(std::isfinite(r.CdQ1Hc), r.CdQ1Hc) + "," + field(std::isfinite(r.CdQ3Hc), r.CdQ3Hc) + "," +
+               field(std::isfinite(r.CdQ3Hc - r.CdQ1Hc), r.CdQ3Hc - r.CdQ1Hc) + "," +
+               opt(std::isfinite(r.NoiseFraction), r.NoiseFraction) + "," +
+               opt(std::isfinite(r.DriftPercent), r.DriftPercent) + "," + (r.HalfDensity ? "on" : "off") + "," +
+               (r.EndPoints >= 0 ? std::to_string(r.EndPoints) : "") + "," + Num(r.Seconds) + "," + (r.Ok ? "ok" : "failed") + "," + Quote(r.Error) + "\n";
     }
     return out;
 }
@@ -331,7 +352,7 @@ int RunBatch(const BatchOptions& o, BatchFileFn analyse) {
         close(r.Pipe);
         const BatchJob& job = jobs[r.Index];
         BatchResult& res = results[r.Index];
-        const std::string& log = r.Text;
+        const std::string log = CleanBatchLog(r.Text);
         if (!DecodeResult(text, res)) {
             res = BatchResult{};
             res.File = job.File;

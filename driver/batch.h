@@ -4,6 +4,7 @@
 // progress line per file and a summary.csv of all of them. A file that fails
 // (a fatal stop, a failed write, even a crash) ends its own process; the
 // other files are still done and the run ends with status 1.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,13 @@ struct BatchResult {
     double PeakHc = 0, PeakHb = 0, MedianHc = 0;  // field units of the file
     double Integral = 0, ReversibleFraction = 0;  // moment units; fraction of the total
     bool HavePeak = false, HaveIntegral = false, HaveReversible = false;
+    // Inside the window of the diagram (the whole extent with --full-range).
+    double WindowHc1 = NAN, WindowHc2 = NAN, WindowHb1 = NAN, WindowHb2 = NAN;
+    double CdPeakHc = NAN, CdQ1Hc = NAN, CdQ3Hc = NAN;  // coercivity distribution: peak, quartiles
+    double NoiseFraction = NAN;                  // share of the distribution's area below zero
+    double DriftPercent = NAN;                   // calibration moment's change over the run, % of the first
+    bool HalfDensity = false;                    // the density as -1/2 d2M/dHdHR
+    long EndPoints = -1;                         // FORCs whose last point lay off the grid; -1 = not looked at
     double Seconds = 0;
     bool Ok = false;
     std::string Error;          // why the file failed

@@ -21,6 +21,9 @@
 #include "engine/netinfo.h"
 #include "engine/smoothing.h"
 #include "engine/smoothing_auto.h"
+#include "engine/end_points.h"
+#include "engine/field_window.h"
+#include "engine/window_stats.h"
 
 namespace {
 
@@ -48,6 +51,13 @@ FigureChoice ChoiceOf(const BatchOptions& o) {
     c.Pdf = o.Pdf;
     c.Svg = o.Svg;
     c.Contours = o.Contours;
+    c.ContourFractions = o.ContourFractions;
+    c.Significance = o.Significance;
+    c.Colours = o.Colours;
+    c.SaturatePercentile = o.Saturate;
+    c.Normalise = o.Normalise;
+    // The plot's shape follows the window, but neither side more than twice the other.
+    c.AspectLimit = o.EqualAxes ? 0 : 2;
     if (o.WidthMM > 0) {
         // A print width: the height in the proportion of the default page.
         c.Size.Dpi = o.Dpi;
@@ -58,6 +68,38 @@ FigureChoice ChoiceOf(const BatchOptions& o) {
         c.Size.HeightMm = o.HeightPx * 25.4 / c.Size.Dpi;
     }
     return c;
+}
+
+// The calibration moment's change from the first FORC to the last, per cent
+// of the first; NaN for a file without calibration moments.
+double DriftPercentOf(const AGM& a) {
+    const bool calibrated = a.HasCalibLine || a.AGMode == 4;
+    if (!calibrated || !a.DriftM || a.NForc < 2 || !(a.MCal0 != 0)) return NAN;
+    return 100.0 * (double(a.DriftM[a.NForc - 1]) - a.DriftM[0]) / std::fabs(a.MCal0);
+}
+
+void RecordWindow(const DensityViews& views, BatchResult& r) {
+    const RegularGrid& g = views.Grid;
+    if (g.NHc > 0) {
+        r.WindowHc1 = g.Hc(0);
+        r.WindowHc2 = g.Hc(g.NHc - 1);
+        r.WindowHb1 = g.Hb(0);
+        r.WindowHb2 = g.Hb(g.NHb - 1);
+    }
+    if (views.Window.Valid()) {
+        r.WindowHc1 = views.Window.HcMin, r.WindowHc2 = views.Window.HcMax;
+        r.WindowHb1 = views.Window.HbMin, r.WindowHb2 = views.Window.HbMax;
+    }
+    const DistributionStats s = StatsOfDistribution(views.Profiles, g);
+    r.CdPeakHc = s.PeakHc;
+    r.CdQ1Hc = s.Q1Hc;
+    r.CdQ3Hc = s.Q3Hc;
+    r.NoiseFraction = s.NoiseFraction;
+    if (s.NoiseFraction > 0.3)
+        std::cout << "Warning: " << std::lround(100 * s.NoiseFraction)
+                  << " % of the distribution's area is below zero: the map is mostly noise "
+                     "(a larger smoothing factor may help)"
+                  << std::endl;
 }
 
 }  // namespace
@@ -87,8 +129,27 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job) {
     r.UnitSystem = a.UnitSystem == 1 ? "SI" : "cgs";
     r.FieldUnit = a.UnitSystem == 1 ? "T" : "Oe";
     r.MomentUnit = a.UnitSystem == 1 ? "Am2" : "emu";
+    const bool forc = a.AGMode != 0;
+    if (forc) {
+        const uint32_t n = TreatEndPoints(a, o.EndPoints);
+        r.EndPoints = n;
+        std::cout << EndPointLine(n, a.NForc, o.EndPoints) << std::endl;
+    }
     r.NForc = a.NForc;
     r.Points = a.iStart ? a.iStart[a.NForc] : 0;
+    r.DriftPercent = DriftPercentOf(a);
+    if (std::isfinite(r.DriftPercent))
+        std::cout << "Calibration moment drift over the run: " << r.DriftPercent << " %" << std::endl;
+    a.HalfDensity = o.HalfDensity;
+    r.HalfDensity = o.HalfDensity;
+    if (o.FullRange) {
+        a.Range.Choice = RangeChoice::Full;
+    } else if (!o.Range.empty()) {
+        a.Range.Choice = RangeChoice::Given;
+        a.Range.Given = o.Range;
+    } else {
+        a.Range.Choice = RangeChoice::Measured;
+    }
 
     if (o.Drift > 0) {
         a.DriftOn = 1;
@@ -104,7 +165,6 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job) {
     // The reversible curve gives the reversible fraction; a hysteresis loop
     // has no FORCs to take a density from.
     a.AFlags |= AF_MR;
-    const bool forc = a.AGMode != 0;
     if (forc && !a.PreisNet_Info) a.PreisNet_Info = new NetInfo;
     if (forc && !a.TempNet_Info) a.TempNet_Info = new NetInfo;
     TheAnalysis->Stale = true;
@@ -160,6 +220,7 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job) {
             r.HavePeak = std::isfinite(p.PeakHc) && std::isfinite(p.PeakHb);
             r.Integral = p.Integral;
             r.HaveIntegral = std::isfinite(p.Integral);
+            RecordWindow(views, r);
         }
     } else {
         std::cout << "A hysteresis loop has no FORC density: only its curves are drawn" << std::endl;

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "driver/result_files.h"
+#include "engine/field_window.h"
 #include "engine/smoothing.h"
 
 namespace {
@@ -48,6 +49,24 @@ std::string ReadSize(const std::string& text, BatchOptions& o) {
     return "";
 }
 
+// "0.05,0.1,0.5": fractions of the peak, each above 0 and at most 1.
+bool ReadFractions(const std::string& text, std::vector<double>& out) {
+    std::vector<double> f;
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', at);
+        float v = 0;
+        if (!ReadFloat(text.substr(at, comma == std::string::npos ? std::string::npos : comma - at), v) || !(v > 0) ||
+            v > 1)
+            return false;
+        f.push_back(v);
+        if (comma == std::string::npos) break;
+        at = comma + 1;
+    }
+    out = f;
+    return true;
+}
+
 }  // namespace
 
 std::string ParseBatchOptions(const std::vector<std::string>& args, BatchOptions& o) {
@@ -67,7 +86,18 @@ std::string ParseBatchOptions(const std::vector<std::string>& args, BatchOptions
         if (a == "--keep-first") { o.DropFirst = false; continue; }
         if (a == "--quiet") { o.Quiet = true; continue; }
         if (a == "--verbose") { o.Verbose = true; continue; }
-        if (a == "--contours") { o.Contours = true; continue; }
+        if (a == "--contours") {
+            // A list may follow as the next word; a file name is no list of fractions.
+            o.Contours = true;
+            o.ContourFractions = DefaultContourFractions();
+            if (i + 1 < args.size() && ReadFractions(args[i + 1], o.ContourFractions)) ++i;
+            continue;
+        }
+        if (a == "--full-range") { o.FullRange = true; continue; }
+        if (a == "--equal-axes") { o.EqualAxes = true; continue; }
+        if (a == "--half-density") { o.HalfDensity = true; continue; }
+        if (a == "--significance") { o.Significance = true; continue; }
+        if (a == "--normalise" || a == "--normalize") { o.Normalise = true; continue; }
         // Options with a value, as "--opt VALUE" or "--opt=VALUE".
         std::string name = a, value;
         const std::size_t eq = a.find('=');
@@ -111,6 +141,24 @@ std::string ParseBatchOptions(const std::vector<std::string>& args, BatchOptions
                 return "--width: give 10 to 2000 millimetres, not '" + value + "'";
         } else if (name == "--dpi") {
             if (!ReadInt(value, 30, 2400, o.Dpi)) return "--dpi: give 30 to 2400 dots per inch, not '" + value + "'";
+        } else if (name == "--contours") {
+            o.Contours = true;
+            if (!ReadFractions(value, o.ContourFractions))
+                return "--contours: give fractions of the peak above 0 and at most 1, joined by commas, not '" + value + "'";
+        } else if (name == "--range") {
+            FieldWindow w;
+            const std::string e = ParseFieldWindow(value, 0, w);
+            if (!e.empty()) return "--range: " + e;
+            o.Range = value;
+        } else if (name == "--end-point") {
+            if (!EndPointModeFromName(value, o.EndPoints))
+                return "--end-point: give extrapolate, drop or keep, not '" + value + "'";
+        } else if (name == "--colours" || name == "--colors") {
+            if (!ColourScaleFromName(value, o.Colours))
+                return "--colours: give diverging, pmagpy or forcinel, not '" + value + "'";
+        } else if (name == "--saturate") {
+            if (!ReadFloat(value, o.Saturate) || !(o.Saturate > 0) || o.Saturate > 100)
+                return "--saturate: give a percentile above 0 and at most 100, not '" + value + "'";
         } else if (name == "--jobs") {
             if (!ReadInt(value, 1, 1024, o.Jobs)) return "--jobs: give 1 to 1024 processes, not '" + value + "'";
         } else {
@@ -140,7 +188,19 @@ const char* BatchUsage() {
            "  --format LIST      figure formats, of png,pdf,svg (default png)\n"
            "  --size WxH         PNG size in pixels (default 1200x1000)\n"
            "  --width MM         print width in millimetres, with --dpi (default 300)\n"
-           "  --contours         contour lines on the FORC diagram\n"
+           "  --range HC1:HC2,HB1:HB2  field window of the diagram, grid and profiles, in the\n"
+           "                     file's units or with one (0:100mT,-50:50mT); default: the\n"
+           "                     window the measurement was made on\n"
+           "  --full-range       the whole extent of the points instead of the window\n"
+           "  --equal-axes       one field unit as long on both axes\n"
+           "  --end-point MODE   last points off the field grid: extrapolate (default), drop, keep\n"
+           "  --half-density     the density as -1/2 d2M/dHdHR in every output\n"
+           "  --contours [LIST]  contour lines at fractions of the peak\n"
+           "                     (default 0.05,0.1,0.2,0.3,0.5,0.7,0.9)\n"
+           "  --significance     dashed line where the smoothed density is twice its standard error\n"
+           "  --colours NAME     colour scale: diverging (default), pmagpy, forcinel\n"
+           "  --saturate P       colours saturate at the P-th percentile of |density|\n"
+           "  --normalise        the diagram's density over its peak (peak = 1)\n"
            "  --jobs N           files in parallel processes (default: the number of cores)\n"
            "  --quiet            no line per file\n"
            "  --verbose          the detailed console lines on the terminal instead of ID.log\n"

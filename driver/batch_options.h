@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/end_points.h"
+#include "figures/colormap.h"
+
 struct BatchOptions {
     std::vector<std::string> Files;   // measurement files, in the order given
     std::string OutDir = ".";         // folder of every output
@@ -22,6 +25,16 @@ struct BatchOptions {
     bool Quiet = false;               // no per-file progress lines
     bool Verbose = false;             // the detailed console lines on the terminal, not in ID.log
     bool Contours = false;            // contour lines on the FORC diagram
+    std::vector<double> ContourFractions;  // their levels as fractions of the peak (--contours LIST)
+    std::string Range;                // --range text, read per file in its units; "": the measured window
+    bool FullRange = false;           // the whole extent of the points, no window
+    bool EqualAxes = false;           // one field unit as long on both axes
+    EndPointMode EndPoints = EndPointMode::Extrapolate;  // off-grid last points of the FORCs
+    bool HalfDensity = false;         // the literature's -1/2 d2M/dHdHR in every output
+    bool Significance = false;        // dashed line where the density is twice its standard error
+    ColourScale Colours = ColourScale::Diverging;
+    float Saturate = 0;               // > 0: percentile of |density| at which the colours saturate
+    bool Normalise = false;           // the diagram's density over its peak
 };
 
 // Reads the arguments after "--batch". Returns "" or the error text, which

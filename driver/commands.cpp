@@ -166,6 +166,11 @@ static void AGMReadCommand(Script& s, std::istream& is) {
     }
     TheAGM->ReadHeaders();
     TheAGM->ReadAGMData();
+    // Off-grid last points, only when a script asked (SetGlobal EndPoints).
+    if (TheAGM->EndPoints != EndPointMode::Keep && TheAGM->AGMode != 0) {
+        const uint32_t n = TreatEndPoints(*TheAGM, TheAGM->EndPoints);
+        std::cout << EndPointLine(n, TheAGM->NForc, TheAGM->EndPoints) << std::endl;
+    }
     if (Disp) Disp->ResetCursor();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 
 #include "datafiles/csv_format.h"
 #include "datafiles/grid_writer.h"
@@ -14,10 +15,13 @@
 #include "figures/contours.h"
 #include "figures/figure_file.h"
 #include "figures/figure_units.h"
+#include "figures/label_tics.h"
 
 namespace {
 
 constexpr uint16_t FigureTics = 5;  // tics wanted per axis, as the display's default TicNumber
+constexpr int MostFieldNumbers = 8; // numbers on a field axis of a figure
+constexpr int MostBarNumbers = 7;   // numbers on the colour bar
 
 // The cells with the density the plots show (the smoothed one while a
 // smoothing factor is set, never the significance view), in the convention
@@ -58,6 +62,16 @@ FigureAxis Axis(const std::string& label, double lo, double hi, double scale) {
     return ax;
 }
 
+// An axis over [lo, hi] whose tics all carry numbers: round steps in the
+// printed unit (value x scale), at most `most` of them.
+FigureAxis NumberedAxis(const std::string& label, double lo, double hi, double scale, int most) {
+    FigureAxis ax = Axis(label, lo, hi, scale);
+    ax.Tics.clear();
+    if (!(scale > 0)) return ax;
+    for (double t : LabelTicValues(lo * scale, hi * scale, most)) ax.Tics.push_back(t / scale);
+    return ax;
+}
+
 std::string Join(const std::string& a, const std::string& b) {
     if (a.empty()) return b;
     if (b.empty()) return a;
@@ -66,12 +80,40 @@ std::string Join(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+const std::vector<double>& DefaultContourFractions() {
+    static const std::vector<double> f = {0.05, 0.1, 0.2, 0.3, 0.5, 0.7, 0.9};
+    return f;
+}
+
 std::string MakeDensityViews(const AGM& a, DensityViews& v) {
     const std::vector<DensityCell> cells = CellsOf(a);
     if (cells.empty()) return "there is no density: the data have fewer than two FORCs that overlap";
-    const std::string e = ResampleOnGrid(cells, StepOf(a, cells), v.Grid);
+    RegularGrid full;
+    const std::string e = ResampleOnGrid(cells, StepOf(a, cells), full);
     if (!e.empty()) return e;
-    v.Profiles = ProfilesOfCells(cells, v.Grid);
+    v.Window = FieldWindow{};
+    if (a.Range.Choice == RangeChoice::Measured) v.Window = MeasuredWindow(a.Limits, full);
+    if (a.Range.Choice == RangeChoice::Given) {
+        const std::string bad = ParseFieldWindow(a.Range.Given, a.UnitSystem == 1 ? 1 : 0, v.Window);
+        if (!bad.empty()) return "the field window: " + bad;
+    }
+    if (!v.Window.Valid()) {
+        v.Grid = std::move(full);
+        v.Profiles = ProfilesOfCells(cells, v.Grid);
+        return "";
+    }
+    v.Grid = CropGrid(full, v.Window);
+    if (v.Grid.NHc == 0) return "the field window holds no node of the density";
+    // The distribution and integral of the cells whose centre lies inside:
+    // exact for a sparse map too, where a node stands for two cells, one of
+    // which it does not see.
+    std::vector<DensityCell> inside;
+    for (const DensityCell& c : cells) {
+        const double hc = (double(c.H1) + c.H2 - c.HRg - c.HRf) / 4, hb = (double(c.H1) + c.H2 + c.HRg + c.HRf) / 4;
+        if (hc >= v.Window.HcMin && hc <= v.Window.HcMax && hb >= v.Window.HbMin && hb <= v.Window.HbMax)
+            inside.push_back(c);
+    }
+    v.Profiles = ProfilesOfCells(inside, v.Grid);
     return "";
 }
 
@@ -128,12 +170,48 @@ std::string WriteCurvesFigureFiles(const AGM& a, const std::string& title, const
         if (std::isfinite(H[i])) hLo = std::min(hLo, H[i]), hHi = std::max(hHi, H[i]);
         if (std::isfinite(M[i])) mLo = std::min(mLo, M[i]), mHi = std::max(mHi, M[i]);
     }
-    cf.H = Axis(u.H, hLo, hHi, u.FieldScale);
-    cf.M = Axis(u.M, mLo, mHi, 1);
+    cf.H = NumberedAxis(u.H, hLo, hHi, u.FieldScale, MostFieldNumbers);
+    cf.M = NumberedAxis(u.M, mLo, mHi, 1, MostFieldNumbers);
     for (FigureFormat f : FormatsOf(choice))
         errors = Join(errors, WriteCurvesFigure(stem + "_curves" + FigureExtension(f), cf, choice.Size, f));
     return errors;
 }
+
+namespace {
+
+bool InWindow(const FieldWindow& w, double hc, double hb) {
+    return !w.Valid() || (hc >= w.HcMin && hc <= w.HcMax && hb >= w.HbMin && hb <= w.HbMax);
+}
+
+// The |value| below which the fraction p/100 of the values lie.
+double Percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    const std::size_t k = std::min(v.size() - 1, static_cast<std::size_t>(std::floor(p / 100 * (v.size() - 1) + 0.5)));
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(k), v.end());
+    return v[k];
+}
+
+// The smoothed density over its standard error, on the nodes of the views'
+// grid; no nodes when the smoothing is off.
+RegularGrid SignificanceGrid(const AGM& a, const DensityViews& views) {
+    RegularGrid g;
+    if (!HasSmoothedCells(a) || !a.CellDensError) return g;
+    std::vector<DensityCell> cells = CellsFromPlaquettes(a.PreisNet_HI, a.PreisNet_HR, a.PreisNet_Dens, a.PreisNet_Info->NV);
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        const float e = a.CellDensError[k];
+        cells[k].Dens = e > 0 ? a.CellDensSmooth[k] / e : NAN;
+    }
+    if (!ResampleOnGrid(cells, StepOf(a, cells), g).empty()) return RegularGrid{};
+    return CropGrid(g, views.Window);
+}
+
+std::string Percent(double f) {
+    std::string s;
+    AppendNumber(s, static_cast<float>(100 * f));
+    return s;
+}
+
+}  // namespace
 
 std::string WriteForcFigureFiles(const AGM& a, const DensityViews& views, const std::string& title,
                                  const std::string& stem, const FigureChoice& choice) {
@@ -142,8 +220,11 @@ std::string WriteForcFigureFiles(const AGM& a, const DensityViews& views, const 
     const std::vector<DensityCell> cells = CellsOf(a);
     ForcFigure ff;
     ff.Title = title;
+    ff.Colours = choice.Colours;
     ff.Cells.reserve(cells.size());
-    float cLo = INFINITY, cHi = -INFINITY, bLo = INFINITY, bHi = -INFINITY, dMax = 0;
+    const FieldWindow& w = views.Window;
+    float cLo = INFINITY, cHi = -INFINITY, bLo = INFINITY, bHi = -INFINITY, dMax = 0, peak = 0;
+    std::vector<double> magnitudes;
     for (const DensityCell& c : cells) {
         if (!CoversArea(c)) continue;
         FigureCell fc;
@@ -156,19 +237,71 @@ std::string WriteForcFigureFiles(const AGM& a, const DensityViews& views, const 
             bLo = std::min(bLo, fc.Hb[k]), bHi = std::max(bHi, fc.Hb[k]);
         }
         fc.Value = c.Dens;
-        if (std::isfinite(c.Dens)) dMax = std::max(dMax, std::fabs(c.Dens));
+        // The colours are set by the cells the figure shows.
+        const double hcMid = (fc.Hc[0] + fc.Hc[2]) / 2, hbMid = (fc.Hb[0] + fc.Hb[2]) / 2;
+        if (std::isfinite(c.Dens) && InWindow(w, hcMid, hbMid)) {
+            dMax = std::max(dMax, std::fabs(c.Dens));
+            peak = std::max(peak, c.Dens);
+            if (choice.SaturatePercentile > 0) magnitudes.push_back(std::fabs(c.Dens));
+        }
         ff.Cells.push_back(fc);
     }
     if (ff.Cells.empty()) return "";
-    ff.Hc = Axis(u.Hc, std::min(0.0f, cLo), cHi, u.FieldScale);
-    ff.Hb = Axis(u.Hb, bLo, bHi, u.FieldScale);
+    if (w.Valid()) {
+        ff.Hc = NumberedAxis(u.Hc, w.HcMin, w.HcMax, u.FieldScale, MostFieldNumbers);
+        ff.Hb = NumberedAxis(u.Hb, w.HbMin, w.HbMax, u.FieldScale, MostFieldNumbers);
+    } else {
+        ff.Hc = NumberedAxis(u.Hc, std::min(0.0f, cLo), cHi, u.FieldScale, MostFieldNumbers);
+        ff.Hb = NumberedAxis(u.Hb, bLo, bHi, u.FieldScale, MostFieldNumbers);
+    }
+    ff.AspectLimit = choice.AspectLimit;
     // The colours saturate as in the live display: at the largest density
-    // over the over-saturation factor.
+    // over the over-saturation factor; or at a percentile of the magnitudes.
     const double over = a.OverSat > 0 && std::isfinite(a.OverSat) ? a.OverSat : 1;
     ff.Saturation = dMax > 0 ? dMax / over : 0;
-    ff.Bar = Axis(u.Density, -ff.Saturation, ff.Saturation, 1);
-    if (choice.Contours && ff.Saturation > 0)
-        ff.Contours = ContourSegments(views.Grid, ContourLevels(ff.Saturation, 5));
+    if (choice.SaturatePercentile > 0) {
+        const double p = Percentile(magnitudes, choice.SaturatePercentile);
+        if (p > 0) ff.Saturation = p;
+    }
+    std::string barLabel = u.Density;
+    if (choice.Normalise && peak > 0) {
+        for (FigureCell& fc : ff.Cells) fc.Value /= peak;
+        ff.Saturation /= peak;
+        barLabel = "density / peak";
+    }
+    ff.Bar = NumberedAxis(barLabel, -ff.Saturation, ff.Saturation, 1, MostBarNumbers);
+    std::string caption;
+    if (choice.Contours && ff.Saturation > 0) {
+        if (choice.ContourFractions.empty()) {
+            ff.Contours = ContourSegments(views.Grid, ContourLevels(ff.Saturation * (choice.Normalise && peak > 0 ? peak : 1), 5));
+        } else {
+            // Levels of the grid's own peak, which the cells' peak may pass by
+            // a little (a node takes one cell's value).
+            float gridPeak = 0;
+            for (float v : views.Grid.Dens)
+                if (v > gridPeak) gridPeak = v;
+            std::vector<double> levels;
+            caption = "contours at";
+            for (std::size_t k = 0; k < choice.ContourFractions.size(); ++k) {
+                levels.push_back(choice.ContourFractions[k] * gridPeak);
+                caption += (k ? ", " : " ") + Percent(choice.ContourFractions[k]);
+            }
+            caption += " % of the peak";
+            if (gridPeak > 0) ff.Contours = ContourSegments(views.Grid, levels);
+            ff.ThinContours = true;
+        }
+    }
+    if (choice.Significance) {
+        const RegularGrid sig = SignificanceGrid(a, views);
+        if (sig.NHc > 0) {
+            ff.Significance = ContourSegments(sig, {2.0});
+            caption += std::string(caption.empty() ? "" : "; ") + "dashed: density twice its standard error";
+        } else {
+            std::cout << "No significance line: it needs the smoothed density (a smoothing factor above 0)"
+                      << std::endl;
+        }
+    }
+    ff.Caption = caption;
     for (FigureFormat f : FormatsOf(choice))
         errors = Join(errors, WriteForcFigure(stem + "_forc" + FigureExtension(f), ff, choice.Size, f));
     return errors;

@@ -5,7 +5,9 @@
 // The script commands writeGrid, writeProfiles and writeFigure and the batch
 // runs write them the same way.
 #include <string>
+#include <vector>
 
+#include "engine/field_window.h"
 #include "engine/profiles.h"
 #include "engine/regular_grid.h"
 #include "engine/smoothing_choice.h"
@@ -17,13 +19,27 @@ struct FigureChoice {
     bool Png = true, Pdf = false, Svg = false;  // formats written
     FigureSize Size;                            // page size, and pixels of a PNG
     bool Contours = false;                      // contour lines over the density
+    // With Contours: the levels as fractions of the peak, drawn thin and
+    // grey; empty: five evenly spaced levels of each sign, drawn dark.
+    std::vector<double> ContourFractions;
+    bool Significance = false;   // dashed line where the smoothed density is twice its standard error
+    ColourScale Colours = ColourScale::Diverging;
+    double SaturatePercentile = 0;  // > 0: colours saturate at this percentile of |density| in the window
+    bool Normalise = false;         // density over its peak in the window (peak = 1)
+    double AspectLimit = 0;         // > 1: plot aspect follows the window within 1/limit .. limit; 0: equal field scales
 };
 
+// The contour fractions of a batch run's --contours without a list.
+const std::vector<double>& DefaultContourFractions();
+
 // The density as the plots show it, on a regular (Hc, Hb) grid at the
-// measurement's field step, and its profiles. Returns "" or why there is none.
+// measurement's field step, and its profiles, inside the window that the
+// AGM's Range chooses (every node with RangeChoice Full). Returns "" or why
+// there is none.
 struct DensityViews {
     RegularGrid Grid;
     DensityProfiles Profiles;
+    FieldWindow Window;   // the window the grid was cut to; invalid: the whole extent
 };
 std::string MakeDensityViews(const AGM& a, DensityViews& views);
 

@@ -10,6 +10,8 @@
 #include "display/model.h"
 #include "engine/agm.h"
 #include "engine/analysis.h"
+#include "engine/end_points.h"
+#include "engine/field_window.h"
 #include "engine/smoothed_density.h"
 #include "engine/smoothing.h"
 #include "engine/smoothing_auto.h"
@@ -95,6 +97,25 @@ static void SetSmoothing(AGM& a, std::istream& is) {
                   << std::endl;
 }
 
+// "SetGlobal FigureRange Measured | Full | HC1:HC2,HB1:HB2": the window of
+// writeFigure, writeGrid and writeProfiles.
+static void SetFigureRange(AGM& a, std::istream& is) {
+    std::string text;
+    is >> text;
+    if (text == "Measured" || text == "measured") {
+        a.Range.Choice = RangeChoice::Measured;
+    } else if (text == "Full" || text == "full") {
+        a.Range.Choice = RangeChoice::Full;
+    } else {
+        FieldWindow w;
+        const std::string bad = ParseFieldWindow(text, 0, w);
+        if (!bad.empty()) FatalStop("SetGlobal FigureRange: Measured, Full or a window: " + bad);
+        a.Range.Choice = RangeChoice::Given;
+        a.Range.Given = text;
+    }
+    std::cout << "Setting FigureRange=" << ShownText(text) << std::endl;
+}
+
 void SetGlobalCommand(Script& s, std::istream& is) {
     std::string key;
     is >> key;
@@ -136,8 +157,22 @@ void SetGlobalCommand(Script& s, std::istream& is) {
             std::cout << "Drift correction on, factor " << factor << std::endl;
             break;
         }
+        case 'E': {
+            s.CheckScript(key, "EndPoints");
+            std::string mode;
+            is >> mode;
+            EndPointMode m;
+            if (!EndPointModeFromName(mode, m))
+                FatalStop("SetGlobal EndPoints: give extrapolate, drop or keep, read \"" + ShownText(mode) + "\"");
+            agm().EndPoints = m;
+            std::cout << "Setting EndPoints=" << EndPointModeName(m) << std::endl;
+            break;
+        }
         case 'F':
-            if (at(3) == 'c') {
+            if (at(1) == 'i') {
+                s.CheckScript(key, "FigureRange");
+                SetFigureRange(agm(), is);
+            } else if (at(3) == 'c') {
                 s.CheckScript(key, "FracSat");
                 Display& d = DisplayFor("FracSat");
                 is >> agm().FractionSaturated;

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "core/text_stream.h"
+#include "engine/end_points.h"
+#include "engine/field_window.h"
 #include "engine/netinfo.h"
 #include "engine/smoothing.h"
 
@@ -111,6 +113,9 @@ public:
     // kept in CellDensExact. Cell k is the plaquette of vertices 6k .. 6k+5.
     SmoothingSettings Smoothing;   // SF 0 = the exact density is shown (the default)
     bool HalfDensity = false;      // exports carry -1/2 d2M/dHdHR instead of -d2M/dHdHR
+    HeaderLimits Limits;           // the header's Hc and Hb limits; NaN: not given
+    FigureRange Range;             // window of the figures, grid and profiles (SetGlobal FigureRange)
+    EndPointMode EndPoints = EndPointMode::Keep;  // off-grid last points (SetGlobal EndPoints)
     bool ShowSignificance = false; // with SF > 0 the density plot shows value / standard error
     uint8_t SmoothStale = 0;       // the smoothed values must be computed anew (the SF changed)
     uint8_t ShownStale = 0;        // the density shown must be made anew from the kept cells

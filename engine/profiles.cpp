@@ -1,6 +1,8 @@
 // Coercivity distribution, profiles through the peak, median and integral.
 #include "engine/profiles.h"
 
+#include "engine/window_stats.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -69,18 +71,7 @@ void PeakAndProfiles(const RegularGrid& g, DensityProfiles& p) {
 }  // namespace
 
 double MedianOfDistribution(const std::vector<double>& hc, const std::vector<double>& value, double step) {
-    double total = 0;
-    for (double v : value)
-        if (std::isfinite(v)) total += v * step;
-    if (!(total > 0)) return NAN;
-    double run = 0;
-    for (std::size_t i = 0; i < value.size() && i < hc.size(); ++i) {
-        if (!std::isfinite(value[i])) continue;
-        const double add = value[i] * step;
-        if (add > 0 && run + add >= total / 2) return hc[i] - step / 2 + step * (total / 2 - run) / add;
-        run += add;
-    }
-    return NAN;
+    return QuantileOfDistribution(hc, value, step, 0.5);
 }
 
 DensityProfiles ProfilesOfCells(const std::vector<DensityCell>& cells, const RegularGrid& grid) {

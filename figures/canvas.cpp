@@ -8,6 +8,10 @@ namespace {
 
 const char* const FontFamily = "DejaVu Sans";
 
+// The title's descenders clear the top number of the y axis, which stands
+// half its height above the frame.
+double TitleLift(Canvas& c) { return CapHeight(c, c.FontPt) / 2; }
+
 // Pieces of DrawAxes. Each numbered axis: tics, the numbers, the label.
 void XTicsAndNumbers(Canvas& c, const PlotFrame& f) {
     const PreparedAxis& a = f.XAxis;
@@ -150,7 +154,7 @@ Margins AxisMargins(Canvas& c, const PlotFrame& f, bool hasTitle) {
     m.Left = Pad * F + LineHeight(c, LabelSize * F) + Gap * F + widest + (Gap + TicLong) * F;
     m.Bottom = (TicLong + Gap) * F + CapHeight(c, F) + Gap * F + LineHeight(c, LabelSize * F) + Pad * F;
     // The title stands above the power of ten of the y numbers, if any.
-    m.Top = Pad * F + (hasTitle ? LineHeight(c, TitleSize * F) + Gap * F : 0.0) +
+    m.Top = Pad * F + (hasTitle ? LineHeight(c, TitleSize * F) + Gap * F + TitleLift(c) : 0.0) +
             (f.YAxis.Note.empty() ? 0.0 : CapHeight(c, F) + Gap * F);
     // The last number on the x axis reaches past the frame by half its width.
     double lastHalf = 0;
@@ -185,7 +189,7 @@ void PaintBackground(Canvas& c) {
     cairo_restore(c.Cr);
 }
 
-void DrawAxes(Canvas& c, const PlotFrame& f, const std::string& title) {
+void DrawAxes(Canvas& c, const PlotFrame& f, const std::string& title, bool noteBand) {
     const double F = c.FontPt;
     cairo_save(c.Cr);
     cairo_set_source_rgb(c.Cr, 0, 0, 0);
@@ -199,8 +203,8 @@ void DrawAxes(Canvas& c, const PlotFrame& f, const std::string& title) {
     if (!title.empty()) {
         const double size = TitleSize * F;
         // Above the frame and above the power of ten of the y numbers.
-        double top = f.Y0 - Gap * F;
-        if (!f.YAxis.Note.empty()) top -= CapHeight(c, F) + Gap * F;
+        double top = f.Y0 - Gap * F - TitleLift(c);
+        if (!f.YAxis.Note.empty() || noteBand) top -= CapHeight(c, F) + Gap * F;
         DrawText(c, title, (f.X0 + f.X1) / 2, top, 0.5, 1, size, false, true);
     }
     cairo_restore(c.Cr);

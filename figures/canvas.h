@@ -84,8 +84,10 @@ std::string PlaceFullFrame(Canvas& c, PlotFrame& f, bool hasTitle);
 
 // White page.
 void PaintBackground(Canvas& c);
-// Frame, tics, numbers, axis labels and the title above the frame.
-void DrawAxes(Canvas& c, const PlotFrame& f, const std::string& title);
+// Frame, tics, numbers, axis labels and the title above the frame; above
+// the band of the powers of ten when the y numbers have one or noteBand is
+// set (a colour bar's power of ten stands in the same band).
+void DrawAxes(Canvas& c, const PlotFrame& f, const std::string& title, bool noteBand = false);
 
 // Tic lengths and gaps, in units of the tic font size.
 constexpr double TicLong = 0.45;  // a numbered tic

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "figures/colormap.h"
+
 enum class FigureFormat { Png, Pdf, Svg };
 
 // Page size of a figure. PNG files have round(WidthMm / 25.4 * Dpi) pixels
@@ -50,6 +52,13 @@ struct ForcFigure {
     FigureAxis Bar;                      // colour bar: Label (unit and convention), Tics, Scale
     std::vector<FigureSegment> Contours; // drawn over the cells; empty: none
     bool EqualScales = true;             // one field unit takes as long on both axes, as in the live display
+    // > 1 with EqualScales: the plot's height to width follows the field
+    // spans but stays within 1/AspectLimit .. AspectLimit; 0: exactly equal.
+    double AspectLimit = 0;
+    bool ThinContours = false;           // contours thin and grey (at fractions of the peak), not dark
+    std::vector<FigureSegment> Significance;  // dashed: where the density is twice its standard error
+    ColourScale Colours = ColourScale::Diverging;
+    std::string Caption;                 // a line under the plot: the contour levels; "" none
 };
 
 // The measured FORCs, M against H, one polyline per curve.

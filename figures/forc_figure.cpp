@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <map>
+#include <utility>
 
 #include "figures/cell_raster.h"
 #include "figures/colormap.h"
@@ -19,6 +21,7 @@ struct ForcLayout {
     PreparedAxis Bar;
     double Saturation = 1;
     double BarX0 = 0, BarX1 = 0;  // pt
+    bool NoteBand = false;        // the bar's power of ten needs a band of its own above the frame
     std::string Error;
 };
 
@@ -72,7 +75,10 @@ ForcLayout Layout(Canvas& c, const ForcFigure& fig) {
     const double barGap = 1.5 * F, barW = 1.1 * F;
     const double barRight = barGap + barW + (TicLong + Gap) * F + widest + Gap * F + LineHeight(c, LabelSize * F);
     m.Right = std::max(m.Right, barRight + Pad * F);
-    if (!L.Bar.Note.empty()) m.Top = std::max(m.Top, Pad * F + CapHeight(c, F) + Gap * F);
+    // The bar's power of ten shares the band of the y numbers' one, under the title.
+    L.NoteBand = !L.Bar.Note.empty() && L.Frame.YAxis.Note.empty();
+    if (L.NoteBand) m.Top += CapHeight(c, F) + Gap * F;
+    if (!fig.Caption.empty()) m.Bottom += LineHeight(c, F) + Gap * F;
 
     const double availW = c.Width - m.Left - m.Right, availH = c.Height - m.Top - m.Bottom;
     if (!(availW > 2 * F) || !(availH > 2 * F)) {
@@ -82,7 +88,9 @@ ForcLayout Layout(Canvas& c, const ForcFigure& fig) {
     double w = availW, h = availH;
     if (fig.EqualScales) {
         const double spanX = L.Frame.XAxis.Max - L.Frame.XAxis.Min;
-        const double spanY = L.Frame.YAxis.Max - L.Frame.YAxis.Min;
+        double spanY = L.Frame.YAxis.Max - L.Frame.YAxis.Min;
+        if (fig.AspectLimit > 1)
+            spanY = std::clamp(spanY, spanX / fig.AspectLimit, spanX * fig.AspectLimit);
         const double k = std::min(availW / spanX, availH / spanY);
         w = spanX * k;
         h = spanY * k;
@@ -119,7 +127,7 @@ cairo_surface_t* DensityImage(const Canvas& c, const ForcFigure& fig, const Forc
 
     std::vector<uint32_t> colours(2 * Levels + 1);
     for (int b = 0; b <= 2 * Levels; ++b) {
-        const Rgb col = DensityColor(double(b - Levels) / Levels, 1.0);
+        const Rgb col = DensityColor(double(b - Levels) / Levels, 1.0, fig.Colours);
         auto byte = [](double v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
         colours[b] = byte(col.R) << 16 | byte(col.G) << 8 | byte(col.B);
     }
@@ -152,31 +160,104 @@ void DrawDensity(Canvas& c, const ForcFigure& fig, const ForcLayout& L) {
     cairo_surface_destroy(img);
 }
 
-void DrawContours(Canvas& c, const ForcFigure& fig, const PlotFrame& f) {
-    if (fig.Contours.empty()) return;
+using Polyline = std::vector<std::pair<double, double>>;
+
+bool Finite(const FigureSegment& s) {
+    return std::isfinite(s.Hc0) && std::isfinite(s.Hb0) && std::isfinite(s.Hc1) && std::isfinite(s.Hb1);
+}
+
+std::vector<Polyline> PiecesOf(const std::vector<FigureSegment>& segments) {
+    std::vector<Polyline> out;
+    for (const FigureSegment& s : segments)
+        if (Finite(s)) out.push_back({{s.Hc0, s.Hb0}, {s.Hc1, s.Hb1}});
+    return out;
+}
+
+// Pieces that share an end point (the contour maker gives both squares of
+// an edge the same crossing) joined into polylines.
+std::vector<Polyline> JoinedLines(const std::vector<FigureSegment>& segments) {
+    using Key = std::pair<double, double>;
+    std::map<Key, std::vector<std::size_t>> at;
+    for (std::size_t k = 0; k < segments.size(); ++k) {
+        const FigureSegment& s = segments[k];
+        if (!Finite(s)) continue;
+        at[{s.Hc0, s.Hb0}].push_back(k);
+        at[{s.Hc1, s.Hb1}].push_back(k);
+    }
+    std::vector<bool> used(segments.size(), false);
+    auto other = [&](std::size_t k, const Key& p) {
+        const FigureSegment& s = segments[k];
+        return Key{s.Hc0, s.Hb0} == p ? Key{s.Hc1, s.Hb1} : Key{s.Hc0, s.Hb0};
+    };
+    auto extend = [&](Polyline& line) {
+        for (;;) {
+            const Key end = line.back();
+            std::size_t next = segments.size();
+            for (std::size_t k : at[end])
+                if (!used[k]) next = k;
+            if (next == segments.size()) return;
+            used[next] = true;
+            line.push_back(other(next, end));
+        }
+    };
+    std::vector<Polyline> out;
+    for (std::size_t k = 0; k < segments.size(); ++k) {
+        if (used[k] || !Finite(segments[k])) continue;
+        used[k] = true;
+        Polyline line{{segments[k].Hc0, segments[k].Hb0}, {segments[k].Hc1, segments[k].Hb1}};
+        extend(line);
+        std::reverse(line.begin(), line.end());
+        extend(line);
+        out.push_back(line);
+    }
+    return out;
+}
+
+void DrawSegments(Canvas& c, const std::vector<FigureSegment>& segments, const PlotFrame& f, double grey,
+                  double width, bool dashed) {
+    if (segments.empty()) return;
     cairo_save(c.Cr);
     cairo_rectangle(c.Cr, f.X0, f.Y0, f.X1 - f.X0, f.Y1 - f.Y0);
     cairo_clip(c.Cr);
-    cairo_set_source_rgb(c.Cr, 0.15, 0.15, 0.15);
-    cairo_set_line_width(c.Cr, std::max(0.05 * c.FontPt, 0.35));
-    for (const FigureSegment& s : fig.Contours) {
-        if (!std::isfinite(s.Hc0) || !std::isfinite(s.Hb0) || !std::isfinite(s.Hc1) || !std::isfinite(s.Hb1))
-            continue;
-        cairo_move_to(c.Cr, f.X(s.Hc0), f.Y(s.Hb0));
-        cairo_line_to(c.Cr, f.X(s.Hc1), f.Y(s.Hb1));
+    cairo_set_source_rgb(c.Cr, grey, grey, grey);
+    cairo_set_line_width(c.Cr, width);
+    if (dashed) {
+        const double dash[2] = {0.5 * c.FontPt, 0.3 * c.FontPt};
+        cairo_set_dash(c.Cr, dash, 2, 0);
+    }
+    // Dashes run along a path: the pieces are joined into lines first, else
+    // each piece, shorter than a dash, would start its own and draw solid.
+    for (const std::vector<std::pair<double, double>>& line : dashed ? JoinedLines(segments) : PiecesOf(segments)) {
+        cairo_move_to(c.Cr, f.X(line[0].first), f.Y(line[0].second));
+        for (std::size_t k = 1; k < line.size(); ++k) cairo_line_to(c.Cr, f.X(line[k].first), f.Y(line[k].second));
     }
     cairo_stroke(c.Cr);
     cairo_restore(c.Cr);
 }
 
-void DrawColourBar(Canvas& c, const ForcLayout& L) {
+void DrawContours(Canvas& c, const ForcFigure& fig, const PlotFrame& f) {
+    const double thin = std::max(0.03 * c.FontPt, 0.25);
+    if (fig.ThinContours) DrawSegments(c, fig.Contours, f, 0.35, thin, false);
+    else DrawSegments(c, fig.Contours, f, 0.15, std::max(0.05 * c.FontPt, 0.35), false);
+    DrawSegments(c, fig.Significance, f, 0.0, 2 * thin, true);
+}
+
+void DrawCaption(Canvas& c, const ForcFigure& fig, const PlotFrame& f) {
+    if (fig.Caption.empty()) return;
+    const double F = c.FontPt;
+    // Under the x label: the label's band as AxisMargins reserves it.
+    const double y = f.Y1 + (TicLong + Gap) * F + CapHeight(c, F) + Gap * F + LineHeight(c, LabelSize * F) + Gap * F;
+    DrawText(c, fig.Caption, f.X0, y, 0, 0, F);
+}
+
+void DrawColourBar(Canvas& c, const ForcFigure& fig, const ForcLayout& L) {
     const PlotFrame& f = L.Frame;
     const double F = c.FontPt;
     const double x0 = L.BarX0, x1 = L.BarX1;
     cairo_save(c.Cr);
     // Top +saturation, bottom -saturation: the map's stops as a gradient.
     cairo_pattern_t* g = cairo_pattern_create_linear(0, f.Y1, 0, f.Y0);
-    for (const ColorStop& s : DensityColorStops())
+    for (const ColorStop& s : DensityColorStops(fig.Colours))
         cairo_pattern_add_color_stop_rgb(g, (s.At + 1) / 2, s.Color.R, s.Color.G, s.Color.B);
     cairo_rectangle(c.Cr, x0, f.Y0, x1 - x0, f.Y1 - f.Y0);
     cairo_set_source(c.Cr, g);
@@ -260,7 +341,8 @@ std::string DrawForcFigure(Canvas& c, const ForcFigure& fig) {
     PaintBackground(c);
     DrawDensity(c, fig, L);
     DrawContours(c, fig, L.Frame);
-    DrawAxes(c, L.Frame, fig.Title);
-    DrawColourBar(c, L);
+    DrawAxes(c, L.Frame, fig.Title, L.NoteBand);
+    DrawColourBar(c, fig, L);
+    DrawCaption(c, fig, L.Frame);
     return "";
 }

@@ -327,6 +327,10 @@ class Measurement:
         Yields (k, field texts, moment texts, calibration moment)."""
         for k in range(self.nforc):
             hv, ht = self.fields(range(k, -1, -1))
+            if self.args.off_grid_last and len(hv) >= 4:
+                # an overshooting last step: the point stands past the grid's top
+                hv[-1] += self.args.off_grid_last * self.fstep
+                ht[-1] = self.feng(hv[-1])
             off = self.drift_of(k)
             mt = self.moments(self.model.forc(hv[0], hv), off)
             cal = self.model.calib(float(self.hcal)) + off
@@ -890,6 +894,9 @@ def parse_args(argv):
     p.add_argument("--field-jitter", type=float,
                    help="field error, up to this fraction of the step (default 0.002)")
     p.add_argument("--nhyst", type=int, default=20000, help="hysterons of the ensemble")
+    p.add_argument("--off-grid-last", type=float, metavar="F",
+                   help="last point of every FORC of four points or more F steps past the grid "
+                        "(its moment at that field); micromag, vsmforc, series15, vsmcsv")
     p.add_argument("--slopecorr", type=float,
                    help="slope correction the header announces (default: none)")
     p.add_argument("--ndata-unknown", action="store_true",
@@ -919,6 +926,9 @@ def parse_args(argv):
         p.error("--flagged needs --kind lakeshore and a count of at least 0")
     if a.lakeshore_export and a.kind not in ("micromag", "hyst"):
         p.error("--lakeshore-export is for --kind micromag or hyst")
+    if a.off_grid_last is not None and (not 0 < a.off_grid_last <= 2 or a.hysteron is not None
+                                        or a.kind not in ("micromag", "vsmforc", "series15", "vsmcsv")):
+        p.error("--off-grid-last needs 0 < F <= 2, the ensemble and --kind micromag, vsmforc, series15 or vsmcsv")
     if a.points < 3:
         p.error("--points must be at least 3")
     try:

@@ -1,0 +1,228 @@
+// Batch runs on the measured window: its options, the log without reader
+// marks, the grid and figure cut to the window, the summary's statistics
+// against the grid export, and last points off the field grid.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/batch_log.h"
+#include "driver/batch_options.h"
+#include "support/test_support.h"
+
+namespace {
+
+std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> out;
+    std::stringstream ss(line);
+    for (std::string f; std::getline(ss, f, ',');) out.push_back(f);
+    if (!line.empty() && line.back() == ',') out.push_back("");
+    return out;
+}
+
+// The rows of summary.csv by column name (no quoted field in these runs).
+std::vector<std::map<std::string, std::string>> Rows(const std::string& csv) {
+    std::stringstream ss(csv);
+    std::string line;
+    std::getline(ss, line);
+    const std::vector<std::string> head = Fields(line);
+    std::vector<std::map<std::string, std::string>> rows;
+    while (std::getline(ss, line)) {
+        const std::vector<std::string> f = Fields(line);
+        std::map<std::string, std::string> row;
+        for (std::size_t k = 0; k < head.size() && k < f.size(); ++k) row[head[k]] = f[k];
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+double Num(const std::map<std::string, std::string>& row, const std::string& key) {
+    const auto it = row.find(key);
+    return it == row.end() || it->second.empty() ? NAN : std::atof(it->second.c_str());
+}
+
+struct GridNode {
+    double Hc, Hb, Dens;  // Dens NaN: undefined
+};
+
+std::vector<GridNode> GridNodes(const std::string& csv) {
+    std::stringstream ss(csv);
+    std::string line;
+    std::getline(ss, line);  // the header
+    std::vector<GridNode> nodes;
+    while (std::getline(ss, line)) {
+        const std::vector<std::string> f = Fields(line);
+        if (f.size() < 3) continue;
+        nodes.push_back({std::atof(f[0].c_str()), std::atof(f[1].c_str()), f[2].empty() ? NAN : std::atof(f[2].c_str())});
+    }
+    return nodes;
+}
+
+bool Generate(const std::string& dir, const std::string& name, const std::string& extra) {
+    const std::string cmd = "python3 -B " + SourcePath("tools/forcgen.py") + " --kind micromag --points 20000 --seed 4 " +
+                            extra + " -o " + dir + "/" + name + " > /dev/null";
+    return std::system(cmd.c_str()) == 0;
+}
+
+struct OptionCase {
+    std::vector<std::string> args;
+    std::string error;  // "" = accepted
+};
+
+}  // namespace
+
+TEST(BatchWindowOptions, AcceptedOrNamed) {
+    const OptionCase cases[] = {
+        {{"--range", "0:200,-100:100", "--full-range", "--equal-axes", "--half-density", "--significance",
+          "--normalise", "--colours", "forcinel", "--saturate", "99.5", "--end-point", "drop", "a.frc"},
+         ""},
+        {{"--range=0:100mT,-50:50mT", "a.frc"}, ""},
+        {{"--range", "0:200", "a.frc"},
+         "--range: give HC1:HC2,HB1:HB2 in the file's field units or with a unit (Oe, kOe, mT, T), not '0:200'"},
+        {{"--end-point", "trim", "a.frc"}, "--end-point: give extrapolate, drop or keep, not 'trim'"},
+        {{"--colours", "jet", "a.frc"}, "--colours: give diverging, pmagpy or forcinel, not 'jet'"},
+        {{"--saturate", "0", "a.frc"}, "--saturate: give a percentile above 0 and at most 100, not '0'"},
+        {{"--contours=0.1,2", "a.frc"},
+         "--contours: give fractions of the peak above 0 and at most 1, joined by commas, not '0.1,2'"},
+    };
+    for (const OptionCase& c : cases) {
+        BatchOptions o;
+        EXPECT_EQ(ParseBatchOptions(c.args, o), c.error) << c.args[0];
+    }
+    // --contours takes a list that follows it, but never a file.
+    BatchOptions o;
+    ASSERT_EQ(ParseBatchOptions({"--contours", "0.1,0.5", "a.frc"}, o), "");
+    EXPECT_EQ(o.ContourFractions, (std::vector<double>{0.1f, 0.5}));
+    EXPECT_EQ(o.Files, std::vector<std::string>{"a.frc"});
+    BatchOptions d;
+    ASSERT_EQ(ParseBatchOptions({"--contours", "a.frc"}, d), "");
+    EXPECT_EQ(d.ContourFractions.size(), 7u);
+    EXPECT_EQ(d.Files, std::vector<std::string>{"a.frc"});
+    EXPECT_EQ(d.EndPoints, EndPointMode::Extrapolate);  // the batch's default
+    EXPECT_FALSE(d.FullRange);
+}
+
+TEST(BatchLog, WithoutReaderMarksOrKeyWaits) {
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {"ABCDRead 4 FORCs, Found 20 points\n", "Read 4 FORCs, Found 20 points\n"},
+        {"ABCRead 3 FORCs, fewer than NForc = 5 promised!\nRead 3 FORCs, \n",
+         "Read 3 FORCs, fewer than NForc = 5 promised!\nRead 3 FORCs, \n"},
+        {"Hysteresis mode NOT recently debugged, press key\n", "Hysteresis mode NOT recently debugged\n"},
+        {"!Error: Bad file, press key\n", "!Error: Bad file\n"},
+        // Text that only looks like marks stays.
+        {"ABRead 3 FORCs\n", "ABRead 3 FORCs\n"},
+        {"A hysteresis loop has no FORC density\n", "A hysteresis loop has no FORC density\n"},
+        {"no line end, press key", "no line end"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CleanBatchLog(c.in), c.out) << c.in;
+}
+
+TEST(BatchWindow, GridFigureAndSummaryInsideTheWindow) {
+    if (!RequireTool("python3")) return;
+    const std::string dir = MakeTempDir();
+    ASSERT_TRUE(Generate(dir, "g.frc", ""));
+    const RunResult r = RunTalvex({"--batch", "--quiet", "--out", dir + "/w", "--format", "svg", "--range",
+                                   "0:400,-200:200", "g.frc"},
+                                  dir);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto rows = Rows(ReadFile(dir + "/w/summary.csv"));
+    ASSERT_EQ(rows.size(), 1u);
+    const auto& row = rows[0];
+    EXPECT_EQ(Num(row, "window_Hc_max"), 400);
+    EXPECT_EQ(Num(row, "window_Hb_min"), -200);
+    // Every node of the grid export inside the window.
+    const std::vector<GridNode> nodes = GridNodes(ReadFile(dir + "/w/g_grid.csv"));
+    ASSERT_FALSE(nodes.empty());
+    double step = INFINITY;
+    for (const GridNode& n : nodes) {
+        EXPECT_TRUE(n.Hc >= 0 && n.Hc <= 400 && n.Hb >= -200 && n.Hb <= 200) << n.Hc << ", " << n.Hb;
+        if (n.Hc != nodes[0].Hc) step = std::min(step, std::fabs(n.Hc - nodes[0].Hc));
+    }
+    // The diagram's axes end at the window: no tic number past it.
+    const std::string svg = ReadFile(dir + "/w/g_forc.svg");
+    EXPECT_NE(svg.find(">400</text>"), std::string::npos);
+    EXPECT_EQ(svg.find(">600</text>"), std::string::npos);
+    EXPECT_EQ(svg.find(">\xE2\x88\x92" "400</text>"), std::string::npos);
+    // The integral and the median Hc from the grid export, node by node.
+    std::map<double, double> cd;
+    double integral = 0;
+    for (const GridNode& n : nodes) {
+        if (std::isnan(n.Dens)) continue;
+        cd[n.Hc] += n.Dens * step;
+        integral += 2 * n.Dens * step * step;  // dH dHR = 2 dHc dHb
+    }
+    double total = 0;
+    for (const auto& [hc, v] : cd) total += v * step;
+    double run = 0, median = NAN;
+    for (const auto& [hc, v] : cd) {
+        if (run + v * step >= total / 2) {
+            median = hc - step / 2 + step * (total / 2 - run) / (v * step);
+            break;
+        }
+        run += v * step;
+    }
+    // The summary integrates the cells themselves (exact also for a sparse
+    // map); a grid node takes the value of one of the two cells about it, so
+    // the grid's sum of this noisy exact density stands some 12 % higher.
+    EXPECT_NEAR(Num(row, "median_Hc"), median, 0.02 * median);
+    EXPECT_NEAR(Num(row, "integrated_density"), integral, 0.15 * std::fabs(integral));
+    EXPECT_LT(Num(row, "cd_q1_Hc"), Num(row, "median_Hc"));
+    EXPECT_GT(Num(row, "cd_q3_Hc"), Num(row, "median_Hc"));
+    EXPECT_NEAR(Num(row, "cd_iqr_Hc"), Num(row, "cd_q3_Hc") - Num(row, "cd_q1_Hc"), 1e-3);
+    const double noise = Num(row, "noise_fraction");
+    EXPECT_TRUE(noise >= 0 && noise < 0.5) << noise;
+    EXPECT_EQ(row.at("half_density"), "off");
+}
+
+TEST(BatchWindow, DefaultWindowIsTheHeadersAndFullRangeKeepsEveryPoint) {
+    const std::string dir = MakeTempDir();
+    const std::string sample = SourcePath("examples/sample_micromag.agm");
+    const std::string lakeshore = SourcePath("examples/sample_lakeshore.txt");
+    ASSERT_EQ(RunTalvex({"--batch", "--quiet", "--out", dir + "/m", sample, lakeshore}, dir).status, 0);
+    ASSERT_EQ(RunTalvex({"--batch", "--quiet", "--out", dir + "/f", "--full-range", sample}, dir).status, 0);
+    const auto m = Rows(ReadFile(dir + "/m/summary.csv"));
+    const auto f = Rows(ReadFile(dir + "/f/summary.csv"));
+    ASSERT_EQ(m.size(), 2u);
+    ASSERT_EQ(f.size(), 1u);
+    // The header's Hc1, Hc2, Hb1, Hb2; Lake Shore's 0, Max Hc, Min Hu, Max Hu in T.
+    EXPECT_FLOAT_EQ(Num(m[0], "window_Hc_max"), 999.4f);
+    EXPECT_FLOAT_EQ(Num(m[0], "window_Hb_min"), -998.8f);
+    EXPECT_FLOAT_EQ(Num(m[1], "window_Hc_max"), 0.10005f);
+    EXPECT_FLOAT_EQ(Num(m[1], "window_Hb_min"), -0.1001f);
+    // The whole extent: the grid's own nodes, not the header's box.
+    EXPECT_NE(Num(f[0], "window_Hb_min"), Num(m[0], "window_Hb_min"));
+}
+
+TEST(BatchWindow, LastPointsOffTheGridChangeNothingOnceTreated) {
+    if (!RequireTool("python3")) return;
+    const std::string dir = MakeTempDir();
+    ASSERT_TRUE(Generate(dir, "on.frc", ""));
+    ASSERT_TRUE(Generate(dir, "off.frc", "--off-grid-last 0.5"));
+    std::map<std::string, std::map<std::string, std::string>> by;
+    for (const char* mode : {"extrapolate", "drop", "keep"}) {
+        const std::string out = dir + "/" + mode;
+        const RunResult r = RunTalvex({"--batch", "--quiet", "--out", out, "--end-point", mode, "on.frc", "off.frc"}, dir);
+        ASSERT_EQ(r.status, 0) << r.out;
+        const auto rows = Rows(ReadFile(out + "/summary.csv"));
+        ASSERT_EQ(rows.size(), 2u);
+        SCOPED_TRACE(mode);
+        EXPECT_EQ(rows[0].at("end_points_off_grid"), "0");
+        EXPECT_EQ(rows[1].at("end_points_off_grid"), "197");  // every FORC of four points or more
+        EXPECT_NE(ReadFile(out + "/off.log").find("End points: 197 of 200 FORCs end off the field grid"),
+                  std::string::npos);
+        const double i0 = Num(rows[0], "integrated_density"), i1 = Num(rows[1], "integrated_density");
+        const double m0 = Num(rows[0], "median_Hc"), m1 = Num(rows[1], "median_Hc");
+        EXPECT_NEAR(i1, i0, 0.01 * i0);
+        EXPECT_NEAR(m1, m0, 0.01 * m0);
+        by[mode] = rows[1];
+    }
+    // Drop gives fewer points; the log of a batch carries no reader marks.
+    EXPECT_EQ(std::atol(by["drop"].at("points").c_str()) + 197, std::atol(by["keep"].at("points").c_str()));
+    EXPECT_EQ(ReadFile(dir + "/keep/off.log").find("ABCDEFG"), std::string::npos);
+}
