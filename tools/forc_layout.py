@@ -28,6 +28,8 @@ RULES = {
     "vsmforc": ("keyword-gap", "keyword-blanks", "calib-blank", "forc-blank", "line-blanks",
                 "crlf", "no-final-eol"),
     "vsmcsv": ("comment-gap", "line-blanks", "crlf", "no-final-eol"),
+    "irforc": ("header-gap", "segment-blank", "line-blanks", "crlf", "no-final-eol"),
+    "remforc": ("header-gap", "segment-blank", "line-blanks", "crlf", "no-final-eol"),
     "lakeshore": ("header-gap", "segment-gap", "segment-blank", "no-final-empty", "line-blanks",
                   "unit-utf8", "crlf", "no-final-eol"),
 }
@@ -134,7 +136,7 @@ class Renderer:
             return line
         fields = line.split(",")
         w = self.white
-        if self.kind in ("micromag", "series15", "hyst", "lakeshore"):
+        if self.kind in ("micromag", "series15", "hyst", "lakeshore", "irforc", "remforc"):
             # blanks around every number and comma
             return ",".join(w(0, 2) + f + w(0, 2) for f in fields)
         if self.kind == "vsmforc":

@@ -14,6 +14,8 @@ Kinds:
   vsmcsv    comma-separated VSM data file
   series15  MicroMag FORC file of the older series (keyword header)
   lakeshore Lake Shore 8600-series VSM FORC file (segments, status columns)
+  irforc    MicroMag multiple-segment file of irregular FORCs (steps growing along each FORC)
+  remforc   MicroMag multiple-segment file of remanence FORCs (each step followed by a return to zero)
 
 One line of JSON on stdout describes what was written: the counts a reader
 should find ("nforc", "npoints": points a reader keeps, calibration lines not
@@ -32,7 +34,7 @@ from decimal import Decimal, ROUND_FLOOR, InvalidOperation
 import forc_layout
 from forc_layout import Body, End, Gap, Keyword, SubMode, Units, Words
 
-KINDS = ("micromag", "vsmforc", "vsmcsv", "hyst", "series15", "lakeshore")
+KINDS = ("micromag", "vsmforc", "vsmcsv", "hyst", "series15", "lakeshore", "irforc", "remforc")
 END_LINE = "MicroMag 2900/3900 Data File ends"
 
 
@@ -189,6 +191,18 @@ class PreisachModel:
         return [base + w2 * br(down, h) + mrev * tanh(h / hrev) + chi * h for h in hs]
 
 
+def preisach_remanence(model, hr, hs):
+    """Moments at zero field after the path saturation, hr, h, 0 for each h
+    of hs: the reversible part is zero there, and of the hysterons that can
+    be down at zero (down field b < 0 stays up after the return only if it
+    is up at h) those switched down at hr and not back up by h stay down."""
+    below = [a for b, a in model.by_b if hr <= b < 0]
+    below.sort()
+    stay_up = sum(1 for b, _ in model.by_b if b < min(hr, 0.0))
+    n, w = model.n, model.w
+    return [w * (2 * (stay_up + bisect.bisect_right(below, h)) - n) for h in hs]
+
+
 class HysteronModel:
     """One rectangular hysteron: switches down below hlo, up above hhi."""
 
@@ -206,6 +220,10 @@ class HysteronModel:
         if hr >= self.hlo:
             return [self.ms] * len(hs)
         return [self.ms if h > self.hhi else -self.ms for h in hs]
+
+    def remanence(self, hr, hs):
+        """At zero after hr and h: down when down at h, or when zero is below hlo."""
+        return [-self.ms if 0.0 < self.hlo or m < 0 else self.ms for m in self.forc(hr, hs)]
 
 
 # ---------------------------------------------------------------------------
@@ -828,8 +846,105 @@ def write_lakeshore(g):
     return lines + body, {"nforc": g.nforc, "ndata_header": rows, "flagged": len(flagged)}
 
 
+# ---------------------------------------------------------------------------
+# MicroMag multiple-segment files: the measurement as a table of segments
+# (averaging time, initial field, field increment, final field, pause, final
+# index = readings so far) and the readings segment by segment. Per FORC k
+# (from 1: FORC 0 would reverse at the calibration field): a calibration
+# segment of one reading, a ramp to the reversal field with none, then
+# irregular: the reversal reading and sweep segments up to Hmax whose steps
+# double (3 grid steps, then 3 of two, ...), neighbours sharing their join;
+# remanence: for every field of the FORC a step out to it (one reading) and
+# a return to zero (one reading: the remanent moment).
+
+def segment_table(g, segments):
+    """The SCRIPT block's table: title lines, then a row per segment."""
+    u = g.hunit
+    rows = [
+        "Segment   Averaging      Initial        Field         Final                    Final ",
+        " Number      Time         Field       Increment       Field         Pause      Index ",
+        "             (s)           (%s)           (%s)           (%s)           (s)     " % (u, u, u),
+    ]
+    index = 0
+    for n, (initial, final, readings) in enumerate(segments, 1):
+        index += len(readings)
+        inc = abs(final - initial)
+        rows.append("%07d,+200.0000E-03,%s,%s,%s,+200.0000E-03,%07d"
+                    % (n, g.feng(initial), g.feng(inc), g.feng(final), index))
+    return rows, index
+
+
+def irregular_sweep(k):
+    """Grid indices of FORC k's sweep, from k (its reversal) down to 0
+    (Hmax), as segments whose stride doubles; neighbours share their join."""
+    parts, m, stride = [], k, 1
+    while m > 0:
+        run = min(3, m // stride) or 1
+        stride = min(stride, m)
+        seg = [m - i * stride for i in range(run + 1)]
+        parts.append(seg)
+        m = seg[-1]
+        stride *= 2
+    return parts
+
+
+def write_multiseg(g, remanence):
+    lat, hcal = g.lat, float(g.hcal)
+    segments, npoints = [], 0   # (initial, final, [(H text, M text)])
+    reversals = range(1, g.nforc)
+    for k in reversals:
+        off = g.drift_of(k)
+        cal = g.model.calib(hcal) + off + (g.rng.gauss(0.0, g.noise) if g.noise else 0.0)
+        segments.append((hcal, hcal, [(lat.texts[0], g.mtext(cal) if not g.noise else eng(cal))]))
+        hr = lat.values[k]
+        segments.append((hcal, hr, []))
+        if not remanence:
+            hv, ht = g.fields([k])
+            segments.append((hr, hr, list(zip(ht, g.moments(g.model.forc(hr, hv), off)))))
+            for seg in irregular_sweep(k):
+                hv, ht = g.fields(seg)
+                ms = g.moments(g.model.forc(hr, hv), off)
+                segments.append((lat.values[seg[0]], lat.values[seg[-1]], list(zip(ht, ms))))
+                npoints += len(seg) - 1
+            npoints += 1
+            continue
+        ms_grid = list(range(k, -1, -1))
+        hv, ht = g.fields(ms_grid)
+        infield = g.moments(g.model.forc(hr, hv), off)
+        rem_model = (g.model.remanence if isinstance(g.model, HysteronModel)
+                     else lambda r, hs: preisach_remanence(g.model, r, hs))
+        rem = g.moments(rem_model(hr, hv), off)
+        prev = hr
+        for h, htext, mi, mr in zip(hv, ht, infield, rem):
+            segments.append((prev, h, [(htext, mi)]))
+            zero = g.feng(g.rng.uniform(-1e-4, 1e-4) * float(g.hmax)) if g.jitter else "+0.000000E+00"
+            segments.append((h, 0.0, [(zero, mr)]))
+            prev = 0.0
+        npoints += len(ms_grid)
+    table, ndata = segment_table(g, segments)
+    script = [
+        "Averaging time      +200.0000E-03",
+        "HNcr                " + dec_eng(g.step),
+        "Number of segments  %d" % len(segments),
+        "Number of data      %d" % ndata,
+    ] + table
+    lines = micromag_blocks(g, "Multiple segments", script)
+    lines += ["   ", "    Field         Moment   ", Units(g.hunit, g.munit), Body()]
+    for _, _, readings in segments:
+        if readings:
+            lines.extend(h + "," + m for h, m in readings)
+            lines.append(End("segment-blank"))
+    if not g.args.no_end:
+        lines.append(END_LINE)
+    g.npoints = npoints
+    info = {"nforc": len(reversals), "ndata_header": ndata, "segments": len(segments),
+            "remanence": remanence}
+    return lines, info
+
+
 WRITERS = {"micromag": write_micromag, "hyst": write_hyst, "vsmforc": write_vsmforc,
-           "vsmcsv": write_vsmcsv, "series15": write_series15, "lakeshore": write_lakeshore}
+           "vsmcsv": write_vsmcsv, "series15": write_series15, "lakeshore": write_lakeshore,
+           "irforc": lambda g: write_multiseg(g, False), "remforc": lambda g: write_multiseg(g, True)}
 
 
 # ---------------------------------------------------------------------------
