@@ -74,13 +74,21 @@ TEST(ReadLakeShore, PointsDriftUnitsAndSettings) {
                         "Time stamps from 0 s to 8.5 s\n"});
 }
 
+// The instrument writes no empty line after the last segment, and maybe no
+// line end after the last row: the end of the file ends the data. A file cut
+// short is read as far as it goes, with a warning naming what is missing.
 TEST(ReadLakeShore, LayoutsThatRead) {
     struct Case {
         const char* what;
         std::string text;
         std::vector<std::string> wanted;
+        bool warns = false;
     };
     const std::string ls = Fixture(LS);
+    const std::string whole = "ABCRead 3 FORCs, Found 6 points";
+    const std::string fewer = "Warning: data.frc holds 2 FORC segments (the last is segment 3), fewer than the 3 "
+                              "its header announces: the measurement may have been stopped early; the points read "
+                              "are kept\n";
     const std::string utf8Table = "##DATA TABLE Moment (m) [A\xC2\xB7m\xC2\xB2] vs Field (\xC2\xB5" "0H) [T]";
     const std::vector<Case> cases = {
         {"the fixture", ls, {"Units:SI", "ABCRead 3 FORCs, Found 6 points, allocated space for 16\nLeft out 1 flagged"}},
@@ -96,7 +104,20 @@ TEST(ReadLakeShore, LayoutsThatRead) {
         {"empty lines between segments", Apply(ls, {{"GOOD\n\n3,", "GOOD\n\n\n\n3,"}}), {"ABCRead 3 FORCs, Found 6"}},
         {"notes after the data", ls + "#DATA: 2\nmore\n", {"ABCFile ends with: #DATA: 2\nRead 3 FORCs"}},
         {"fewer FORCs than announced", Apply(ls, {{"Number of FORCs: 3", "Number of FORCs: 5"}}),
-         {"ABCRead 3 FORCs, fewer than NForc = 5 promised!"}},
+         {"ABCRead 3 FORCs, fewer than NForc = 5 promised!", "Warning: data.frc holds 3 FORC segments"}, true},
+        {"no empty line after the last segment", Apply(ls, {{LastRow + "\n", LastRow}}), {whole}, false},
+        {"nor a line end after the last row", ls.substr(0, ls.size() - 2), {whole}, false},
+        {"the same with CR LF", ToCrLf(ls).substr(0, ToCrLf(ls).size() - 4), {whole}, false},
+        {"blank lines after the last segment", Apply(ls, {{LastRow + "\n", LastRow + " \n\t\n"}}), {whole}, false},
+        {"cut inside the last FORC", CutBefore(ls, "8,0,5,"),
+         {"ABCRead 3 FORCs, Found 4 points",
+          "Warning: the last FORC of data.frc (segment 5) reaches 0.10008 T, more than two field steps below "
+          "0.30012 T, the median highest field of the other FORCs: the file may be cut short; its points are kept\n"},
+         true},
+        {"cut after a calibration segment", CutBefore(ls, "7,0,5,"),
+         {"ABCRead 2 FORCs, fewer than NForc = 3 promised!", fewer}, true},
+        {"cut after a FORC segment", CutBefore(ls, "6,0,4,"),
+         {"ABRead 2 FORCs, fewer than NForc = 3 promised!", fewer}, true},
         {"a flagged calibration reading", Apply(ls, {{"3.1,GOOD,GOOD", "3.1,GOOD,BAD"}}),
          {"Left out 2 flagged readings", "1 FORCs have no good calibration reading"}},
     };
@@ -106,6 +127,7 @@ TEST(ReadLakeShore, LayoutsThatRead) {
         EXPECT_EQ(r.status, 0) << r.out;
         EXPECT_EQ(r.out.find("!Error"), std::string::npos) << r.out;
         ExpectInOrder(r.out, c.wanted);
+        EXPECT_EQ(r.out.find("Warning:") != std::string::npos, c.warns) << r.out;
     }
 }
 
@@ -171,46 +193,6 @@ TEST(ReadLakeShore, BrokenFilesStopNamingTheLine) {
         RunResult r = ReadDataFile(text);
         EXPECT_EQ(r.status, 1) << r.out;
         ExpectInOrder(r.out, {FatalText(c.message) + "\n"});
-    }
-}
-
-// The instrument writes no empty line after the last segment, and maybe no
-// line end after the last row: the end of the file ends the data. A file cut
-// short is read as far as it goes, with a warning naming what is missing.
-TEST(ReadLakeShore, TheEndOfTheFileEndsTheLastSegment) {
-    const std::string ls = Fixture(LS);
-    const std::string whole = "ABCRead 3 FORCs, Found 6 points";
-    const std::string fewer = "Warning: data.frc holds 2 FORC segments (the last is segment 3), fewer than the 3 "
-                              "its header announces: the measurement may have been stopped early; the points read "
-                              "are kept\n";
-    struct Case {
-        const char* what;
-        std::string text;
-        std::vector<std::string> wanted;
-        bool warns;
-    };
-    const std::vector<Case> cases = {
-        {"no empty line after the last segment", Apply(ls, {{LastRow + "\n", LastRow}}), {whole}, false},
-        {"nor a line end after the last row", ls.substr(0, ls.size() - 2), {whole}, false},
-        {"the same with CR LF", ToCrLf(ls).substr(0, ToCrLf(ls).size() - 4), {whole}, false},
-        {"blank lines after the last segment", Apply(ls, {{LastRow + "\n", LastRow + " \n\t\n"}}), {whole}, false},
-        {"cut inside the last FORC", CutBefore(ls, "8,0,5,"),
-         {"ABCRead 3 FORCs, Found 4 points",
-          "Warning: the last FORC of data.frc (segment 5) reaches 0.10008 T, more than two field steps below "
-          "0.30012 T, the median highest field of the other FORCs: the file may be cut short; its points are kept\n"},
-         true},
-        {"cut after a calibration segment", CutBefore(ls, "7,0,5,"),
-         {"ABCRead 2 FORCs, fewer than NForc = 3 promised!", fewer}, true},
-        {"cut after a FORC segment", CutBefore(ls, "6,0,4,"),
-         {"ABRead 2 FORCs, fewer than NForc = 3 promised!", fewer}, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        RunResult r = ReadDataFile(c.text);
-        EXPECT_EQ(r.status, 0) << r.out;
-        EXPECT_EQ(r.out.find("!Error"), std::string::npos) << r.out;
-        ExpectInOrder(r.out, c.wanted);
-        EXPECT_EQ(r.out.find("Warning:") != std::string::npos, c.warns) << r.out;
     }
 }
 
