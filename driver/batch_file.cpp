@@ -94,7 +94,7 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job) {
         a.DriftOn = 1;
         a.DriftFactor = o.Drift;
     }
-    const bool automatic = o.Smoothing == "auto";
+    const bool automatic = o.Smoothing == "auto" || o.Smoothing == "auto-map";
     SmoothingSettings smoothing;
     if (!automatic) ParseSmoothing(o.Smoothing, smoothing);  // checked with the options
     a.SetSmoothing(smoothing);
@@ -112,9 +112,9 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job) {
     SmoothingChoice chosen;
     if (automatic && forc) {
         // Chosen on the corrected points; the next pass computes only the smoothing.
-        chosen = ChooseSmoothingFromData(a);
+        chosen = ChooseSmoothingFromData(a, o.Smoothing == "auto-map" ? SmoothingRule::Map : SmoothingRule::Signal);
         a.Analyse();
-        r.SmoothingBy = "auto";
+        r.SmoothingBy = chosen.Error.empty() ? "auto: " + SmoothingRuleName(chosen) : "auto";
     }
     r.Smoothing = SmoothingScriptForm(a.Smoothing);
 

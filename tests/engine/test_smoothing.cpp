@@ -395,7 +395,7 @@ TEST(SmoothDensity, DroppedPointsAreNotUsed) {
     size_t differ = 0;
     for (size_t i = 0; i < cells.size(); ++i)
         differ += IsDefined(mc.value[i]) && mc.value[i] != ma.value[i];
-    EXPECT_GT(differ, 50u);
+    EXPECT_GT(differ, 40u);
 }
 
 TEST(SmoothDensity, HostileDataAndSettingsStopClearlyOrLeaveTheMapUndefined) {

@@ -26,13 +26,13 @@ TEST(ChooseSmoothingFactor, NoiseAloneFavoursTheWidestWindowAndBiasAnInnerOne) {
         ASSERT_EQ(c.SF, (std::vector<int>{2, 3, 4, 5, 6}));
         for (size_t i = 0; i < c.SF.size(); ++i)
             std::printf("quadratic + noise, SF %d: score %.4g sigma^2 +- %.2g, %zu points\n",
-                        c.SF[i], c.Score[i] / (sigma * sigma), c.ScoreError[i] / (sigma * sigma),
-                        c.Points[i]);
-        EXPECT_GT(c.Score.front(), c.Score.back());
+                        c.SF[i], c.Map.Score[i] / (sigma * sigma), c.Map.ScoreError[i] / (sigma * sigma),
+                        c.Map.Cells[i]);
+        EXPECT_GT(c.Map.Score.front(), c.Map.Score.back());
         const double cellNoise = 4 * sigma * sigma / 81;
-        EXPECT_NEAR(c.Score.back(), cellNoise, 0.15 * cellNoise);
-        EXPECT_GE(c.Best, 5);
-        EXPECT_LE(c.OneSE, c.Best);
+        EXPECT_NEAR(c.Map.Score.back(), cellNoise, 0.15 * cellNoise);
+        EXPECT_GE(c.Map.Lowest, 5);
+        EXPECT_LE(c.Map.Plateau, c.Map.Lowest);
     }
     // A narrow ensemble (switching fields spread over four field steps) with
     // noise: small windows follow the noise, wide ones blur the ensemble.
@@ -42,13 +42,13 @@ TEST(ChooseSmoothingFactor, NoiseAloneFavoursTheWidestWindowAndBiasAnInnerOne) {
         ASSERT_EQ(c.Error, "");
         for (size_t i = 0; i < c.SF.size(); ++i)
             std::printf("narrow ensemble, SF %d: score %.4g +- %.2g, %zu points\n", c.SF[i],
-                        c.Score[i], c.ScoreError[i], c.Points[i]);
+                        c.Map.Score[i], c.Map.ScoreError[i], c.Map.Cells[i]);
         // SF 1 holds 4 points around a cell's centre: too few for a score.
-        EXPECT_EQ(c.Points.front(), 0u);
-        EXPECT_GT(c.Best, 2);
-        EXPECT_LT(c.Best, 6);
-        EXPECT_LE(c.OneSE, c.Best);
-        EXPECT_GE(c.OneSE, 2);
+        EXPECT_EQ(c.Map.Cells.front(), 0u);
+        EXPECT_GT(c.Map.Lowest, 2);
+        EXPECT_LT(c.Map.Lowest, 6);
+        EXPECT_LE(c.Map.Plateau, c.Map.Lowest);
+        EXPECT_GE(c.Map.Plateau, 2);
     }
 }
 
@@ -56,15 +56,15 @@ TEST(ChooseSmoothingFactor, NoiseAloneFavoursTheWidestWindowAndBiasAnInnerOne) {
 // of every FORC, or next to it, and stops once the scores only rose.
 TEST(ChooseSmoothingFactor, LargeFilesScoredOnEveryKthForcChooseAsAllDo) {
     const ForcData d = Ensemble::Make(451, 2e-5, 3);
-    const SmoothingChoice a = AutoSmoothingFactor(d.Points(), 2);
+    const SmoothingChoice a = AutoSmoothingFactor(d.Points(), SmoothingRule::Map, 2);
     ASSERT_EQ(a.Error, "");
     EXPECT_EQ(a.Stride, 7u);
     EXPECT_EQ(a.Largest, 20);
     const SmoothingChoice all = ChooseSmoothingFactor(d.Points(), 2, 20, 2);
     ASSERT_EQ(all.Error, "");
-    std::printf("every seventh FORC: SF %d of %zu tried; every FORC: SF %d\n", a.Chosen, a.SF.size(), all.Best);
-    EXPECT_NEAR(a.Chosen, all.Best, 1);
-    EXPECT_EQ(a.Chosen, a.Best);
+    std::printf("every seventh FORC: SF %d of %zu tried; every FORC: SF %d\n", a.Chosen, a.SF.size(), all.Map.Lowest);
+    EXPECT_NEAR(a.Chosen, all.Map.Lowest, 1);
+    EXPECT_EQ(a.Chosen, a.Map.Lowest);
     EXPECT_LT(a.SF.back(), 20);
     EXPECT_GE(a.SF.back(), a.Chosen + 3);
 }
@@ -88,6 +88,6 @@ TEST(ChooseSmoothingFactor, RefusesWhatItCannotScore) {
         d.h = c.h;
         const SmoothingChoice r = ChooseSmoothingFactor(d.Points(), c.from, c.to);
         EXPECT_EQ(r.Error, c.message);
-        EXPECT_EQ(r.Best, 0);
+        EXPECT_EQ(r.Map.Lowest, 0);
     }
 }
