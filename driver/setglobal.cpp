@@ -78,19 +78,22 @@ static std::string SmoothingWords(std::istream& is) {
 
 // "SetGlobal Smoothing Auto" (and "Choose", its older name): the classic
 // factor chosen from the data, for the signal region or, with "map", for
-// the whole map. The scores need the corrected points, so the analysis pass
+// the whole map; with "Vary", variable smoothing when it scores better. The scores need the corrected points, so the analysis pass
 // runs first.
 static void ChooseSmoothing(AGM& a, const std::string& words) {
     const std::string first = words.substr(0, words.find(' '));
     const std::string rest = words.size() > first.size() ? words.substr(first.size() + 1) : "";
-    if (!rest.empty() && rest != "map")
+    if (!rest.empty() && rest != "map" && rest != "Vary")
         FatalStop("SetGlobal Smoothing: \"" + ShownText(rest) + "\" after " + first +
-                  " should be map (read \"" + ShownText(words) + "\")");
+                  " should be map or Vary (read \"" + ShownText(words) + "\")");
     TheAnalysis->Stale = true;
     a.Analyse();
     if (!(a.NForc > 0 && a.iStart && a.HData))
         FatalStop("SetGlobal Smoothing " + words + " needs FORC data: read or make it first");
-    ChooseSmoothingFromData(a, rest == "map" ? SmoothingRule::Map : SmoothingRule::Signal);
+    if (rest == "Vary")
+        ChooseVariableSmoothingFromData(a);
+    else
+        ChooseSmoothingFromData(a, rest == "map" ? SmoothingRule::Map : SmoothingRule::Signal);
 }
 
 static void SetSmoothing(AGM& a, std::istream& is) {

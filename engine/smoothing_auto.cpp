@@ -54,14 +54,20 @@ std::string SmoothingRuleName(const SmoothingChoice& c) {
     return c.SignalDecided ? "plateau of the signal region" : "plateau of the whole map";
 }
 
-SmoothingChoice ChooseSmoothingFromData(AGM& a, SmoothingRule rule) {
-    const SmoothingChoice c = AutoSmoothingFactor(SmoothingPoints(a), rule);
-    if (!c.SF.empty()) PrintScores(c);
-    SmoothingSettings set;
-    set.SF = c.Chosen;
+namespace {
+
+// The default script asks for it whatever file was dropped: a loop's two
+// branches are no FORCs to score.
+const char* const LoopHasNoDensity = "Smoothing: a hysteresis loop has no FORC density to smooth";
+
+// "Smoothing factor chosen: ..." for the classic choice; after reads the
+// reason why variable smoothing was not taken, when it was tried.
+void PrintChoice(const SmoothingChoice& c, const std::string& after) {
     if (!c.Error.empty()) {
         std::cout << "Smoothing factor chosen: 0, the exact density. " << c.Error << std::endl;
-    } else if (c.Rule == SmoothingRule::Map) {
+        return;
+    }
+    if (c.Rule == SmoothingRule::Map) {
         std::cout << "Smoothing factor chosen: " << c.Chosen << " for the whole map, the lowest score of SF "
                   << c.SF.front() << " to " << c.SF.back();
     } else {
@@ -71,11 +77,53 @@ SmoothingChoice ChooseSmoothingFromData(AGM& a, SmoothingRule rule) {
                      "error, of SF "
                   << c.SF.front() << " to " << c.SF.back();
     }
-    if (c.Error.empty()) {
-        if (c.SF.back() < c.Largest) std::cout << " (larger factors only scored worse)";
-        std::cout << std::endl;
-    }
+    if (c.SF.back() < c.Largest) std::cout << " (larger factors only scored worse)";
+    if (!after.empty()) std::cout << "; " << after;
+    std::cout << std::endl;
+}
+
+void Set(AGM& a, const SmoothingSettings& set) {
     a.SetSmoothing(set);
     std::cout << "Smoothing factor now " << SmoothingScriptForm(set) << std::endl;
+}
+
+}  // namespace
+
+SmoothingChoice ChooseSmoothingFromData(AGM& a, SmoothingRule rule) {
+    SmoothingChoice c;
+    if (a.AGMode == 0)
+        c.Error = LoopHasNoDensity;
+    else
+        c = AutoSmoothingFactor(SmoothingPoints(a), rule);
+    if (!c.SF.empty()) PrintScores(c);
+    PrintChoice(c, "");
+    SmoothingSettings set;
+    set.SF = c.Chosen;
+    Set(a, set);
     return c;
+}
+
+VaryChoice ChooseVariableSmoothingFromData(AGM& a) {
+    VaryChoice v;
+    if (a.AGMode == 0)
+        v.Fixed.Error = v.Reason = LoopHasNoDensity;
+    else
+        v = AutoVariableSmoothing(SmoothingPoints(a));
+    const SmoothingChoice& c = v.Fixed;
+    if (!c.SF.empty()) PrintScores(c);
+    if (!v.Vary.Exact()) {
+        std::cout << "Variable smoothing from the scores: " << SmoothingScriptForm(v.Vary) << "; score less SF "
+                  << v.SignalAgainst << "'s in the signal region " << v.SignalExcess << " +- " << v.SignalExcessError
+                  << ", less SF " << v.MapAgainst << "'s over the whole map " << v.MapExcess << " +- "
+                  << v.MapExcessError << std::endl;
+    }
+    if (v.Chosen)
+        std::cout << "Smoothing chosen: " << SmoothingScriptForm(v.Vary)
+                  << ", variable smoothing scored better than the best classic factor in the signal region and "
+                     "over the whole map"
+                  << std::endl;
+    else
+        PrintChoice(c, c.Error.empty() ? v.Reason : "");
+    Set(a, v.Settings());
+    return v;
 }

@@ -4,6 +4,7 @@
 // (engine/smoothing_choice.h), printed with the scores of every factor tried
 // and the rule and region that decided, and set as if it had been given.
 #include "engine/smoothing_choice.h"
+#include "engine/smoothing_vary.h"
 
 class AGM;
 
@@ -18,3 +19,8 @@ SmoothingChoice ChooseSmoothingFromData(AGM& a, SmoothingRule rule = SmoothingRu
 // "plateau of the signal region", "plateau of the whole map" (the signal
 // region was asked for but too small) or "lowest score of the whole map".
 std::string SmoothingRuleName(const SmoothingChoice& c);
+
+// "SetGlobal Smoothing Auto Vary" and "--smoothing auto-vary": the classic
+// choice as above, then variable smoothing from the same scores, set when
+// it scores better in both regions; else the classic factor, with the reason.
+VaryChoice ChooseVariableSmoothingFromData(AGM& a);

@@ -8,8 +8,7 @@
 #include <sstream>
 #include <thread>
 
-#include "engine/smoothing_columns.h"
-#include "engine/smoothing_points.h"
+#include "engine/smoothing_cv.h"
 #include "engine/smoothing_region.h"
 #include "engine/smoothing_sums.h"
 #include "engine/work_threads.h"
@@ -26,90 +25,6 @@ std::string Num(double v) {
     std::ostringstream os;
     os << v;
     return os.str();
-}
-
-// Cells of the cross-validation: Block field steps on a side, so that the
-// mixed difference of their corners, the exact density of the cell, carries
-// 1/Block^2 of the noise of a single plaquette's. Its own bias, from
-// averaging over the cell, stays below that of the narrowest window scored.
-constexpr uint32_t Block = 3;
-
-// One cell: corners at points j and j + Block of FORC f and at the two
-// points k and k + Block of FORC f + Block with the same fields (within a
-// quarter of a step), its centre and its own exact density.
-struct CvCell {
-    uint32_t f, j, k;
-    double H0, R0, D;
-};
-
-// The scored FORCs: every stride-th, starting half a stride in, so that a
-// small stride still takes FORCs from the middle of the data.
-struct Scored {
-    uint32_t Stride = 1, Phase = 0;
-    bool Has(uint32_t u) const { return u % Stride == Phase; }
-};
-
-// Every cell whose upper corners lie on a scored FORC, in FORC order and
-// rising field, as the sliding window takes them best.
-std::vector<CvCell> FindCells(const PreparedPoints& p, const Scored& sc) {
-    std::vector<CvCell> cells;
-    const uint32_t nF = static_cast<uint32_t>(p.Forcs.size());
-    for (uint32_t u = 0; u + Block < nF; ++u) {
-        if (!sc.Has(u)) continue;
-        const UsedForc& f = p.Forcs[u];
-        const UsedForc& n = p.Forcs[u + Block];
-        const double dR = static_cast<double>(f.HR) - n.HR;
-        if (!(dR > 0)) continue;
-        const double R0 = 0.5 * (static_cast<double>(f.HR) + n.HR);
-        uint32_t k = n.First;
-        for (uint32_t j = f.First; j + Block < f.End; ++j) {
-            const double H1 = p.H[j], H2 = p.H[j + Block], dH = H2 - H1;
-            if (!(dH > 0)) continue;
-            const double tol = 0.25 * dH / Block;
-            while (k + Block < n.End && p.H[k] < H1 - tol) ++k;
-            if (k + Block >= n.End) break;
-            const double G1 = p.H[k], G2 = p.H[k + Block];
-            if (!(std::fabs(G1 - H1) <= tol && std::fabs(G2 - H2) <= tol)) continue;
-            // A replaced moment is no measurement to score against.
-            if (!p.Fitted(f, j) || !p.Fitted(f, j + Block) || !p.Fitted(n, k) || !p.Fitted(n, k + Block))
-                continue;
-            const double mf1 = p.M[j], mf2 = p.M[j + Block], mn1 = p.M[k], mn2 = p.M[k + Block];
-            const double D = -((mf2 - mf1) - (mn2 - mn1)) / (0.5 * (dH + (G2 - G1)) * dR);
-            if (!std::isfinite(D)) continue;
-            cells.push_back({u, j, k, 0.25 * (H1 + H2 + G1 + G2), R0, D});
-        }
-    }
-    return cells;
-}
-
-// The residuals of cells [c0, c1) at half-width w: the smoothed density at
-// each centre from the window without the cell's four corners, less the
-// cell's own density (NaN where the fit is undefined). The corners' noise is
-// then independent of the fit, and the mean square is the map's mean squared
-// error plus a part that is the same for every SF. With significance, the
-// full window's value / error at the centre too (the reference map).
-void Residuals(const PreparedPoints& p, const ColumnGrid& g, double w, const std::vector<CvCell>& cells,
-               size_t c0, size_t c1, double* resid, double* significance) {
-    ColumnSweep sweep(p, g, w);
-    WindowSums sums;
-    const double inv = 1 / p.h;
-    for (size_t i = c0; i < c1; ++i) {
-        const CvCell& c = cells[i];
-        const UsedForc& f = p.Forcs[c.f];
-        const UsedForc& n = p.Forcs[c.f + Block];
-        sweep.Sums(c.H0, c.R0, sums);
-        if (significance) {
-            const Fit full = FitDensity(sums, p.h);
-            significance[i] = full.Error > 0 ? full.Value / full.Error : NAN;
-        }
-        const double yf = (f.HR - c.R0) * inv, yn = (n.HR - c.R0) * inv;
-        sums.Add((p.H[c.j] - c.H0) * inv, yf, p.M[c.j], -1);
-        sums.Add((p.H[c.j + Block] - c.H0) * inv, yf, p.M[c.j + Block], -1);
-        sums.Add((p.H[c.k] - c.H0) * inv, yn, p.M[c.k], -1);
-        sums.Add((p.H[c.k + Block] - c.H0) * inv, yn, p.M[c.k + Block], -1);
-        const Fit fit = FitDensity(sums, p.h);
-        resid[i] = IsDefined(fit.Value) ? fit.Value - c.D : NAN;
-    }
 }
 
 // Cell ranges of about equal size, each starting on a new FORC where one is
@@ -153,7 +68,7 @@ struct Passes {
         double* s = reference ? significance.data() : nullptr;
         const double w = sf * p.h;
         RunParts(static_cast<unsigned>(at.size() - 1),
-                 [&](unsigned t) { Residuals(p, grid, w, cells, at[t], at[t + 1], r, s); });
+                 [&](unsigned t) { ClassicResiduals(p, grid, w, cells, at[t], at[t + 1], r, s); });
     }
     // The reference map's standing-out cells, grown by its window.
     std::vector<uint8_t> Region(int reference, size_t& seeds) const {
@@ -175,7 +90,7 @@ size_t Most(const std::vector<size_t>& v) { return v.empty() ? 0 : *std::max_ele
 
 // Scores from .. to; with stopEarly, ends once both regions' scores only rose.
 void ScoreFactors(const PreparedPoints& p, int from, int to, const Scored& sc, unsigned threads,
-                  bool stopEarly, SmoothingChoice& c) {
+                  bool stopEarly, SmoothingChoice& c, CvData* keep) {
     Passes run(p, sc, threads);
     const double hrSpan = p.Forcs.front().HR - p.Forcs.back().HR;
     const int reference = std::max(from, std::min(to, SignalReferenceFactor));
@@ -201,6 +116,10 @@ void ScoreFactors(const PreparedPoints& p, int from, int to, const Scored& sc, u
     }
     c.Map = ScoreRegion(c.SF, run.resid, nullptr);
     if (!region.empty()) c.Signal = ScoreRegion(c.SF, run.resid, region.data());
+    if (!keep) return;
+    keep->Cells = std::move(run.cells);
+    keep->Resid = std::move(run.resid);
+    keep->Region = std::move(region);
 }
 
 // Chosen from the scores by the rule; Error when there is none.
@@ -230,7 +149,7 @@ void Decide(SmoothingChoice& c, int from, int to) {
 }
 
 SmoothingChoice Run(const ForcPoints& pts, int from, int to, unsigned threads, uint32_t stride,
-                    bool automatic, SmoothingRule rule) {
+                    bool automatic, SmoothingRule rule, CvData* keep) {
     SmoothingChoice c;
     c.Rule = rule;
     PreparedPoints p;
@@ -257,13 +176,14 @@ SmoothingChoice Run(const ForcPoints& pts, int from, int to, unsigned threads, u
     sc.Phase = sc.Stride / 2;
     c.Stride = sc.Stride;
     try {
-        ScoreFactors(p, from, to, sc, threads, automatic, c);
+        ScoreFactors(p, from, to, sc, threads, automatic, c, keep);
     } catch (const std::bad_alloc&) {
         c = SmoothingChoice{};
         c.Error = "Smoothing: not enough memory to score the smoothing factors";
         return c;
     }
     Decide(c, from, to);
+    if (keep) keep->Points = std::move(p);
     return c;
 }
 
@@ -277,9 +197,9 @@ SmoothingChoice ChooseSmoothingFactor(const ForcPoints& pts, int from, int to, u
                   std::to_string(to) + ", are not within 1 to 20";
         return c;
     }
-    return Run(pts, from, to, threads, stride, false, rule);
+    return Run(pts, from, to, threads, stride, false, rule, nullptr);
 }
 
-SmoothingChoice AutoSmoothingFactor(const ForcPoints& pts, SmoothingRule rule, unsigned threads) {
-    return Run(pts, SmallestScoredFactor, MaxSmoothingFactor, threads, 1, true, rule);
+SmoothingChoice AutoSmoothingFactor(const ForcPoints& pts, SmoothingRule rule, unsigned threads, CvData* keep) {
+    return Run(pts, SmallestScoredFactor, MaxSmoothingFactor, threads, 1, true, rule, keep);
 }

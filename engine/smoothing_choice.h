@@ -69,5 +69,7 @@ SmoothingChoice ChooseSmoothingFactor(const ForcPoints& pts, int from, int to,
 // stopping once the scores of both regions only rose (ScoresOnlyRise).
 // Files above MaxScoredPoints are scored on every k-th FORC. When no factor
 // can be scored, Error says why and Chosen is 0.
+// With keep, the cells, their residuals and the region are left there.
+struct CvData;
 SmoothingChoice AutoSmoothingFactor(const ForcPoints& pts, SmoothingRule rule = SmoothingRule::Signal,
-                                    unsigned threads = 0);
+                                    unsigned threads = 0, CvData* keep = nullptr);

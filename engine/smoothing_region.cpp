@@ -49,9 +49,10 @@ std::vector<uint8_t> GrowRegion(const std::vector<double>& H, const std::vector<
     std::vector<uint8_t> m(nx * ny, 0);
     for (size_t i = 0; i < n; ++i)
         if (seed[i]) m[at(i)] = 1;
-    // A little slack, so that rounding of the centres to the raster does not
-    // cut off cells that lie just within reach.
-    const size_t r = static_cast<size_t>(std::floor(reach / step + 0.01));
+    // A little slack for a reach of whole steps; on a coarsened raster one
+    // cell more, so that the rounding of the centres to it does not cut off
+    // cells that lie just within reach.
+    const size_t r = static_cast<size_t>(std::max(0.0, std::floor(reach / step + 0.01))) + (step > h ? 1 : 0);
     std::vector<uint8_t> line;
     for (size_t y = 0; y < ny; ++y) Dilate(m, y * nx, nx, 1, r, line);
     for (size_t x = 0; x < nx; ++x) Dilate(m, x, ny, nx, r, line);

@@ -19,7 +19,7 @@
 #include "engine/agm.h"
 #include "engine/analysis.h"
 #include "engine/smoothed_density.h"
-#include "engine/smoothing_choice.h"
+#include "engine/smoothing_vary.h"
 #include "support/test_support.h"
 
 namespace {
@@ -93,12 +93,14 @@ struct Bound {
     double width, noise;  // of Hmax, of the moment scale
     double signal;        // the signal choice's RMS at most this times the best fixed factor's
     bool noiseRules;      // the error/spread ratio next to the diagonal is checked
+    bool sharp;           // variable smoothing may help; else it must not be taken
 };
 
 struct Level {
-    double noise;               // of the moment scale
     std::vector<Tally> fixed;   // SF 2 .. LargestTried
-    Tally signalChoice, mapChoice;
+    Tally signalChoice, mapChoice, varyChoice;
+    int varyChosen = 0;     // copies where variable smoothing was taken
+    std::string varyText;   // its settings, or why not, on the last copy
     std::vector<int> signalSF, mapSF;
 };
 
@@ -115,10 +117,10 @@ TEST_F(SmoothingEnsembles, ChoicesComeCloseToTheBestFactorAndTheErrorMatchesTheS
     // error also carries the quadratic's misfit of the curved moments there
     // (measured 1.4 to 1.7), as the manual says it does.
     const Bound bounds[] = {
-        {0.03, 2e-4, 1.25, false},
-        {0.03, 1e-3, 1.10, true},
-        {0.06, 2e-4, 1.10, false},
-        {0.06, 1e-3, 1.10, true},
+        {0.03, 2e-4, 1.25, false, true},
+        {0.03, 1e-3, 1.10, true, true},
+        {0.06, 2e-4, 1.10, false, false},
+        {0.06, 1e-3, 1.10, true, false},
     };
     for (double width : widths) {
         SCOPED_TRACE("interaction width " + std::to_string(width));
@@ -149,26 +151,38 @@ TEST_F(SmoothingEnsembles, ChoicesComeCloseToTheBestFactorAndTheErrorMatchesTheS
             if (b.width != width) continue;
             const double noise = b.noise;
             SCOPED_TRACE("noise " + std::to_string(noise));
-            Level lv{noise, std::vector<Tally>(LargestTried - 1), {}, {}, {}, {}};
+            Level lv;
+            lv.fixed.resize(LargestTried - 1);
             Spread spread(cells);
             for (int copy = 0; copy < Copies; ++copy) {
                 for (uint32_t i = 0; i < points; ++i)
                     g.MData[i] = static_cast<float>(clean[i] + noise * GeneratedEnsemble::Scale * unit(rng));
                 g.SetSmoothing(SmoothingSettings{});
                 Analyse();
-                const SmoothingChoice c = AutoSmoothingFactor(SmoothingPoints(g));
+                const VaryChoice v = AutoVariableSmoothing(SmoothingPoints(g));
+                const SmoothingChoice& c = v.Fixed;
                 ASSERT_EQ(c.Error, "");
+                lv.varyChosen += v.Chosen;
+                if (v.Chosen) {
+                    TheAGM->SetSmoothing(v.Vary);
+                    CaptureOut([] { TheAGM->Analyse(); });
+                    lv.varyChoice.Add(TheAGM->CellDensSmooth, truth, inSignal);
+                    lv.varyText = SmoothingScriptForm(v.Vary);
+                } else {
+                    lv.varyText = v.Reason;
+                }
                 EXPECT_TRUE(c.SignalDecided) << c.Reason;
                 ASSERT_LE(c.Chosen, LargestTried);
                 ASSERT_LE(c.Map.Lowest, LargestTried);
                 lv.signalSF.push_back(c.Chosen);
                 lv.mapSF.push_back(c.Map.Lowest);
                 for (int sf = 2; sf <= LargestTried; ++sf) {
-                    const float* v = MapAt(sf);
-                    lv.fixed[sf - 2].Add(v, truth, inSignal);
-                    if (sf == c.Chosen) lv.signalChoice.Add(v, truth, inSignal);
-                    if (sf == c.Map.Lowest) lv.mapChoice.Add(v, truth, inSignal);
-                    if (sf == 4) spread.Add(v, g.CellDensError);
+                    const float* m = MapAt(sf);
+                    lv.fixed[sf - 2].Add(m, truth, inSignal);
+                    if (sf == c.Chosen) lv.signalChoice.Add(m, truth, inSignal);
+                    if (sf == c.Chosen && !v.Chosen) lv.varyChoice.Add(m, truth, inSignal);
+                    if (sf == c.Map.Lowest) lv.mapChoice.Add(m, truth, inSignal);
+                    if (sf == 4) spread.Add(m, g.CellDensError);
                 }
             }
             size_t bestSignal = 0, bestMap = 0;
@@ -186,8 +200,19 @@ TEST_F(SmoothingEnsembles, ChoicesComeCloseToTheBestFactorAndTheErrorMatchesTheS
                         width, noise, sfs.c_str(), lv.signalChoice.SignalRms(), bestSignal + 2,
                         lv.fixed[bestSignal].SignalRms(), lv.mapChoice.MapRms(), bestMap + 2,
                         lv.fixed[bestMap].MapRms(), diagonal, signal);
+            std::printf("  variable smoothing chosen on %d of %d copies (last: %s): signal RMS %.4g, map RMS %.4g\n",
+                        lv.varyChosen, Copies, lv.varyText.c_str(), lv.varyChoice.SignalRms(),
+                        lv.varyChoice.MapRms());
             EXPECT_LE(lv.signalChoice.SignalRms(), b.signal * lv.fixed[bestSignal].SignalRms());
             EXPECT_LE(lv.mapChoice.MapRms(), 1.05 * lv.fixed[bestMap].MapRms());
+            // Variable smoothing, where taken, keeps the sharp ridge at least as
+            // well as the classic choice; on the broad one it is not taken.
+            if (b.sharp) {
+                EXPECT_LE(lv.varyChoice.SignalRms(), b.signal * lv.fixed[bestSignal].SignalRms());
+                EXPECT_LE(lv.varyChoice.SignalRms(), lv.signalChoice.SignalRms());
+            } else {
+                EXPECT_EQ(lv.varyChosen, 0) << lv.varyText;
+            }
             if (!b.noiseRules) continue;
             EXPECT_GE(diagonal, 0.9);
             EXPECT_LE(diagonal, 1.15);

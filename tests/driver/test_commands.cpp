@@ -170,7 +170,9 @@ INSTANTIATE_TEST_SUITE_P(
         CmdCase{"ChosenForTheWholeMap", kLargerModel + "SetGlobal Smoothing Auto map\nQuit\n", 0,
                 {"Cross-validation scores", " for the whole map, the lowest score of SF 2 to ", "Q;!;"}},
         CmdCase{"AutoWithABadWord", kLargerModel + "SetGlobal Smoothing Auto mop\n", 1,
-                {"!Error: SetGlobal Smoothing: \"mop\" after Auto should be map (read \"Auto mop\")"}},
+                {"!Error: SetGlobal Smoothing: \"mop\" after Auto should be map or Vary (read \"Auto mop\")"}},
+        CmdCase{"VariableChosenFromTheData", kLargerModel + "SetGlobal Smoothing Auto Vary\nQuit\n", 0,
+                {"Cross-validation scores", "Smoothing factor now ", "Q;!;"}},
         CmdCase{"ChooseIsAuto", kLargerModel + "SetGlobal Smoothing Choose\nQuit\n", 0,
                 {"Cross-validation scores", "Smoothing factor chosen: ", "Q;!;"}},
         // Too few FORCs for a window: the exact density, and why.

@@ -91,3 +91,47 @@ TEST(ChooseSmoothingFactor, RefusesWhatItCannotScore) {
         EXPECT_EQ(r.Map.Lowest, 0);
     }
 }
+
+// A broad ensemble on a fine grid (its switching fields spread over 30 field
+// steps) with noise: the scores have a flat bottom, SF 3 and 4 within a
+// fraction of their standard errors, so which of them is the lowest is a
+// matter of chance. Paired differences over the same cells are far more
+// precise, and they cannot tell the two apart either: the plateau rule takes
+// the smaller, and its map is at least as close to the truth as that of the
+// lowest score.
+TEST(ChooseSmoothingFactor, FlatScoresTakeTheSmallestFactorThePairedErrorsSupport) {
+    const ForcData d = Ensemble::Make(161, 3e-4, 5);
+    const SmoothingChoice c = ChooseSmoothingFactor(d.Points(), 2, 14, 2);
+    ASSERT_EQ(c.Error, "");
+    ASSERT_TRUE(c.SignalDecided) << c.Reason;
+    for (size_t i = 0; i < c.SF.size(); ++i)
+        std::printf("flat scores, SF %d: signal %.4g +- %.2g, above the lowest %.3g +- %.2g\n", c.SF[i],
+                    c.Signal.Score[i], c.Signal.ScoreError[i], c.Signal.Excess[i], c.Signal.ExcessError[i]);
+    std::printf("plateau SF %d, lowest SF %d\n", c.Signal.Plateau, c.Signal.Lowest);
+    EXPECT_EQ(c.Chosen, c.Signal.Plateau);
+    EXPECT_LT(c.Signal.Plateau, c.Signal.Lowest);
+    // The scores are flat: the plateau's own score lies within one (unpaired)
+    // standard error of the lowest.
+    const size_t p = c.Signal.Plateau - 2, low = c.Signal.Lowest - 2;
+    EXPECT_LE(c.Signal.Score[p] - c.Signal.Score[low], c.Signal.ScoreError[low]);
+    // Against the truth, over the middle of the ensemble's peak.
+    auto rms = [&](int sf) {
+        std::vector<float> H0, HR0;
+        for (double H = Ensemble::Hc - Ensemble::w; H <= Ensemble::Hc + Ensemble::w; H += 10)
+            for (double HR = -Ensemble::Hc - Ensemble::w; HR <= -Ensemble::Hc + Ensemble::w; HR += 10)
+                H0.push_back(static_cast<float>(H)), HR0.push_back(static_cast<float>(HR));
+        std::vector<float> v(H0.size()), e(H0.size());
+        SmoothingSettings s;
+        s.SF = sf;
+        SmoothDensity(d.Points(), s, H0.data(), HR0.data(), H0.size(), v.data(), e.data(), 2);
+        double sum = 0;
+        for (size_t i = 0; i < v.size(); ++i) {
+            const double r = v[i] - Ensemble::Density(H0[i], HR0[i]);
+            sum += r * r;
+        }
+        return std::sqrt(sum / v.size());
+    };
+    const double atPlateau = rms(c.Signal.Plateau), atLowest = rms(c.Signal.Lowest);
+    std::printf("RMS against the truth: %.4g at the plateau, %.4g at the lowest score\n", atPlateau, atLowest);
+    EXPECT_LE(atPlateau, 1.1 * atLowest);
+}
