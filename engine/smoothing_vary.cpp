@@ -19,12 +19,6 @@ constexpr double BandWidth = 5;
 // Fewest cells for a group of cells to give a plateau of its own.
 constexpr size_t MinGroupCells = 30;
 
-std::string Num(double v) {
-    std::ostringstream os;
-    os << v;
-    return os.str();
-}
-
 // The plateau of the cells that pass keep; 0 when they are too few.
 int PlateauOf(const SmoothingChoice& c, const CvData& d, const std::function<bool(size_t)>& keep) {
     std::vector<uint8_t> in(d.Cells.size(), 0);
@@ -141,10 +135,12 @@ VaryChoice AutoVariableSmoothing(const ForcPoints& pts, unsigned threads) {
     v.Chosen = ps.mean < -ps.error && pm.mean < 0;
     if (!v.Chosen) {
         const bool signalWorse = !(ps.mean < -ps.error);
-        v.Reason = "variable smoothing " + SmoothingScriptForm(s) + " scored " +
-                   Num(signalWorse ? ps.mean : pm.mean) + " +- " + Num(signalWorse ? ps.error : pm.error) +
-                   " against SF " + std::to_string(signalWorse ? v.SignalAgainst : v.MapAgainst) +
-                   (signalWorse ? " in the signal region, not better by its error" : " over the whole map, not better");
+        const Paired& worse = signalWorse ? ps : pm;
+        std::ostringstream why;
+        why << "variable smoothing " << SmoothingScriptForm(s) << " scored " << worse.mean << " +- " << worse.error
+            << " against SF " << (signalWorse ? v.SignalAgainst : v.MapAgainst)
+            << (signalWorse ? " in the signal region, not better by its error" : " over the whole map, not better");
+        v.Reason = why.str();
     }
     return v;
 }
