@@ -1,6 +1,7 @@
 // The automatic smoothing factor on the loaded data.
 #include "engine/smoothing_auto.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 
@@ -47,14 +48,6 @@ void PrintScores(const SmoothingChoice& c) {
     }
 }
 
-}  // namespace
-
-std::string SmoothingRuleName(const SmoothingChoice& c) {
-    if (c.Rule == SmoothingRule::Map) return "lowest score of the whole map";
-    return c.SignalDecided ? "plateau of the signal region" : "plateau of the whole map";
-}
-
-namespace {
 
 // The default script asks for it whatever file was dropped: a loop's two
 // branches are no FORCs to score.
@@ -88,6 +81,11 @@ void Set(AGM& a, const SmoothingSettings& set) {
 }
 
 }  // namespace
+
+std::string SmoothingRuleName(const SmoothingChoice& c) {
+    if (c.Rule == SmoothingRule::Map) return "lowest score of the whole map";
+    return c.SignalDecided ? "plateau of the signal region" : "plateau of the whole map";
+}
 
 SmoothingChoice ChooseSmoothingFromData(AGM& a, SmoothingRule rule) {
     SmoothingChoice c;
