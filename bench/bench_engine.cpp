@@ -18,6 +18,7 @@
 #include "display/model.h"
 #include "engine/agm.h"
 #include "engine/smoothing.h"
+#include "engine/smoothed_density.h"
 #include "engine/smoothing_choice.h"
 
 namespace {
@@ -145,11 +146,11 @@ void BM_SmoothVariable(benchmark::State& state) {
 // core; compare with BM_SmoothSF at the chosen SF (best_SF) on every core.
 void BM_AutoSmoothingFactor(benchmark::State& state) {
     AGM& g = Prepared(static_cast<uint32_t>(state.range(0)));
-    const ForcPoints pts{g.HCor, g.MCor, g.iStart, g.NForc, g.DropFirst, g.DropRight, g.HNcr};
+    const ForcPoints pts = SmoothingPoints(g);
     SmoothingChoice c;
     for (auto _ : state) {
         c = AutoSmoothingFactor(pts);
-        benchmark::DoNotOptimize(c.Score.data());
+        benchmark::DoNotOptimize(c.Map.Score.data());
     }
     state.counters["factors_tried"] = static_cast<double>(c.SF.size());
     state.counters["stride"] = c.Stride;
@@ -158,7 +159,7 @@ void BM_AutoSmoothingFactor(benchmark::State& state) {
         return;
     }
     Report(state, g);
-    state.counters["best_SF"] = c.Best;
+    state.counters["best_SF"] = c.Chosen;
 }
 
 }  // namespace

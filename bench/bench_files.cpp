@@ -425,7 +425,7 @@ void ChildSmooth(const std::string& file, int reps, Result& out) {
     }
     const long after = PeakKiB();
     out.Put("ns", best);
-    const ForcPoints pts{a.HCor, a.MCor, a.iStart, a.NForc, a.DropFirst, a.DropRight, SmoothingFieldStep(a)};
+    const ForcPoints pts = SmoothingPoints(a);
     const uint32_t cells = CellCount(a);
     std::vector<float> value(cells), error(cells);
     SmoothingReport report;

@@ -155,7 +155,7 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job) {
         a.DriftOn = 1;
         a.DriftFactor = o.Drift;
     }
-    const bool automatic = o.Smoothing == "auto";
+    const bool automatic = o.Smoothing.rfind("auto", 0) == 0;
     SmoothingSettings smoothing;
     if (!automatic) ParseSmoothing(o.Smoothing, smoothing);  // checked with the options
     a.SetSmoothing(smoothing);
@@ -172,9 +172,17 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job) {
     SmoothingChoice chosen;
     if (automatic && forc) {
         // Chosen on the corrected points; the next pass computes only the smoothing.
-        chosen = ChooseSmoothingFromData(a);
+        std::string by;
+        if (o.Smoothing == "auto-vary") {
+            const VaryChoice v = ChooseVariableSmoothingFromData(a);
+            chosen = v.Fixed;
+            by = v.Chosen ? "variable smoothing scored better" : SmoothingRuleName(chosen);
+        } else {
+            chosen = ChooseSmoothingFromData(a, o.Smoothing == "auto-map" ? SmoothingRule::Map : SmoothingRule::Signal);
+            by = SmoothingRuleName(chosen);
+        }
         a.Analyse();
-        r.SmoothingBy = "auto";
+        r.SmoothingBy = chosen.Error.empty() ? o.Smoothing + ": " + by : o.Smoothing;
     }
     r.Smoothing = SmoothingScriptForm(a.Smoothing);
 

@@ -113,8 +113,8 @@ std::string ParseBatchOptions(const std::vector<std::string>& args, BatchOptions
             if (value.empty()) return "--out: give a folder";
             o.OutDir = value;
         } else if (name == "--smoothing") {
-            if (value == "auto" || value == "Auto") {
-                o.Smoothing = "auto";
+            if (value == "auto" || value == "Auto" || value == "auto-map" || value == "auto-vary") {
+                o.Smoothing = value == "Auto" ? "auto" : value;
                 continue;
             }
             SmoothingSettings set;
@@ -177,9 +177,12 @@ const char* BatchUsage() {
     return "Batch runs (no window, no X server; every file read, corrected and analysed):\n"
            "  talvex --batch [options] FILE...\n"
            "  --out DIR          folder of the outputs (default: the current directory)\n"
-           "  --smoothing SF     smoothing factor, a variable-smoothing text, or auto: chosen\n"
-           "                     from the data (default 0: exact)\n"
-           "  --drop-first       drop the first point of every FORC (the default)\n"
+           "  --smoothing SF     smoothing factor (0: the exact density), a variable-smoothing\n"
+           "                     text (\"S Vary Sc0 Sb0 Lc Lb\"), auto: chosen from the data for\n"
+           "                     the signal region (the default), auto-map: for the whole map,\n"
+           "                     or auto-vary: variable smoothing where it scores better\n"
+           "  --drop-first       replace the first point's moment of every FORC by the line\n"
+           "                     through the next two (the default)\n"
            "  --keep-first       keep it\n"
            "  --drop-right N     ignore N points at the high-field end of every FORC\n"
            "  --drift F          drift-correction weight, 0 (off) to 2\n"
@@ -205,6 +208,6 @@ const char* BatchUsage() {
            "  --quiet            no line per file\n"
            "  --verbose          the detailed console lines on the terminal instead of ID.log\n"
            "Outputs per file ID (its run identifier): ID_dens.csv, ID_grid.csv, ID_profiles.csv,\n"
-           "ID_forc.png, ID_curves.png (and .pdf/.svg), ID.log; with --smoothing auto also\n"
+           "ID_forc.png, ID_curves.png (and .pdf/.svg), ID.log; with --smoothing auto (auto-map, auto-vary) also\n"
            "ID_sf_scores.csv and ID_sf_scores.png; summary.csv for the whole run.\n";
 }

@@ -11,7 +11,7 @@
 struct BatchOptions {
     std::vector<std::string> Files;   // measurement files, in the order given
     std::string OutDir = ".";         // folder of every output
-    std::string Smoothing = "0";      // the text of SetGlobal Smoothing; "0" = exact density, "auto": chosen
+    std::string Smoothing = "auto";   // the text of SetGlobal Smoothing ("0" = exact density); "auto", "auto-map", "auto-vary": chosen
     bool DropFirst = true;            // drop the first point of every FORC (DROP_FIRST)
     int DropRight = 0;                // points ignored at the high-field end of each FORC
     float Drift = 0;                  // drift-correction weight; 0 = off, up to 2

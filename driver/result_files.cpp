@@ -11,11 +11,13 @@
 #include "engine/agm.h"
 #include "engine/density_cells.h"
 #include "engine/smoothed_density.h"
+#include "engine/smoothing_auto.h"
 #include "engine/tic_step.h"
 #include "figures/contours.h"
 #include "figures/figure_file.h"
 #include "figures/figure_units.h"
 #include "figures/label_tics.h"
+#include "figures/scores_figure.h"
 
 namespace {
 
@@ -314,30 +316,44 @@ std::string WriteFigureFiles(const AGM& a, const DensityViews* views, const std:
     return errors;
 }
 
+namespace {
+
+// One region's scores as a line of the figure: the excess relative to the lowest score.
+ScoresLine ScoresLineOf(const std::string& name, const RegionScores& r) {
+    ScoresLine line;
+    line.Name = name;
+    line.Plateau = r.Plateau;
+    double lowest = NAN;
+    for (size_t i = 0; i < r.Score.size(); ++i)
+        if (r.Excess[i] == 0) lowest = r.Score[i];
+    for (size_t i = 0; i < r.Excess.size(); ++i) {
+        line.Excess.push_back(lowest > 0 ? r.Excess[i] / lowest : NAN);
+        line.Error.push_back(lowest > 0 ? r.ExcessError[i] / lowest : NAN);
+    }
+    return line;
+}
+
+}  // namespace
+
 std::string WriteSmoothingScoreFiles(const AGM& a, const SmoothingChoice& c, const std::string& title,
                                      const std::string& stem, const FigureChoice& choice) {
     const CsvUnits u = CsvUnitsFor(a.UnitSystem == 1 ? 1 : 0);
     std::string errors = WriteSmoothingScoresCsv(stem + "_sf_scores.csv", c, u);
     if (c.SF.empty()) return errors;
     ScoresFigure sf;
-    sf.Title = title + ": smoothing factor chosen " + std::to_string(c.Chosen);
-    double lo = INFINITY, hi = -INFINITY;
-    for (size_t i = 0; i < c.SF.size(); ++i) {
-        sf.Factor.push_back(c.SF[i]);
-        sf.Value.push_back(c.Score[i]);
-        sf.Error.push_back(c.ScoreError[i]);
-        if (!std::isfinite(c.Score[i])) continue;
-        const double e = std::isfinite(c.ScoreError[i]) ? c.ScoreError[i] : 0;
-        lo = std::min(lo, c.Score[i] - e);
-        hi = std::max(hi, c.Score[i] + e);
-    }
+    sf.Title = title + ": smoothing factor chosen " + std::to_string(c.Chosen) + " (" + SmoothingRuleName(c) + ")";
+    for (int k : c.SF) sf.Factor.push_back(k);
+    if (!c.Signal.Score.empty() && c.SignalSeeds > 0) sf.Lines.push_back(ScoresLineOf("signal region", c.Signal));
+    sf.Lines.push_back(ScoresLineOf("whole map", c.Map));
     sf.Chosen = c.Chosen;
     sf.SF = Axis("SF (field steps)", 0, 0, 1);
     // Whole factors only; every second one past ten.
     const int every = c.SF.back() - c.SF.front() > 10 ? 2 : 1;
     for (int k = c.SF.front(); k <= c.SF.back(); k += every) sf.SF.Tics.push_back(k);
-    sf.Score = Axis(FigureUnitsFor(a.UnitSystem == 1 ? 1 : 0).Score, 0, 0, 1);
-    if (lo < hi) sf.Score.Tics = TicValues(lo, hi, FigureTics);
+    sf.Score = Axis("log10 of (score - lowest) / lowest", 0, 0, 1);
+    double lo = 0, hi = 0;
+    ScoresLogSpan(sf, lo, hi);
+    for (double d = lo; d <= hi; ++d) sf.Score.Tics.push_back(d);
     for (FigureFormat f : FormatsOf(choice))
         errors = Join(errors, WriteScoresFigure(stem + "_sf_scores" + FigureExtension(f), sf, choice.Size, f));
     return errors;

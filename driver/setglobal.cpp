@@ -46,7 +46,8 @@ static void SetColor(Script& s, std::istream& is) {
 }
 
 // The words after "SetGlobal Smoothing": the factor, and when the same line
-// goes on with "Vary", that word and its four numbers. Nothing is read past
+// goes on with "Vary", that word and its four numbers; or "Auto" ("Choose")
+// and, on the same line, "map" or "Vary". Nothing is read past
 // the line's end, so a short Vary line cannot take the next command's words;
 // the rest of the line is left to the end of the command.
 static std::string SmoothingWords(std::istream& is) {
@@ -57,6 +58,14 @@ static std::string SmoothingWords(std::istream& is) {
     std::string text;
     if (is.peek() != '\n') is >> text;
     skipBlanks();
+    if (text == "Auto" || text == "Choose") {
+        if (is.peek() == 'm' || is.peek() == 'V') {
+            std::string w;
+            is >> w;
+            text += " " + w;
+        }
+        return text;
+    }
     if (is.peek() != 'V') return text;
     for (int i = 0; i < 5; ++i) {
         skipBlanks();
@@ -70,19 +79,28 @@ static std::string SmoothingWords(std::istream& is) {
 }
 
 // "SetGlobal Smoothing Auto" (and "Choose", its older name): the classic
-// factor chosen from the data. The scores need the corrected points, so the
-// analysis pass runs first.
-static void ChooseSmoothing(AGM& a, const std::string& word) {
+// factor chosen from the data, for the signal region or, with "map", for
+// the whole map; with "Vary", variable smoothing when it scores better. The scores need the corrected points, so the analysis pass
+// runs first.
+static void ChooseSmoothing(AGM& a, const std::string& words) {
+    const std::string first = words.substr(0, words.find(' '));
+    const std::string rest = words.size() > first.size() ? words.substr(first.size() + 1) : "";
+    if (!rest.empty() && rest != "map" && rest != "Vary")
+        FatalStop("SetGlobal Smoothing: \"" + ShownText(rest) + "\" after " + first +
+                  " should be map or Vary (read \"" + ShownText(words) + "\")");
     TheAnalysis->Stale = true;
     a.Analyse();
     if (!(a.NForc > 0 && a.iStart && a.HData))
-        FatalStop("SetGlobal Smoothing " + word + " needs FORC data: read or make it first");
-    ChooseSmoothingFromData(a);
+        FatalStop("SetGlobal Smoothing " + words + " needs FORC data: read or make it first");
+    if (rest == "Vary")
+        ChooseVariableSmoothingFromData(a);
+    else
+        ChooseSmoothingFromData(a, rest == "map" ? SmoothingRule::Map : SmoothingRule::Signal);
 }
 
 static void SetSmoothing(AGM& a, std::istream& is) {
     const std::string text = SmoothingWords(is);
-    if (text == "Auto" || text == "Choose") {
+    if (text.rfind("Auto", 0) == 0 || text.rfind("Choose", 0) == 0) {
         ChooseSmoothing(a, text);
         return;
     }

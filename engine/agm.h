@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <istream>
 #include <string>
+#include <vector>
 
 #include "core/text_stream.h"
 #include "engine/end_points.h"
@@ -124,6 +125,12 @@ public:
     float* CellDensExact = nullptr;   // exact density of each cell (moment / field^2)
     float* CellDensSmooth = nullptr;  // smoothed density at each cell's centre; NaN: undefined
     float* CellDensError = nullptr;   // standard error of CellDensSmooth; NaN: undefined
+    // Points whose moment was made rather than measured (an extrapolated end
+    // point, say), one byte a point, 1 = replaced: the plaquettes keep them,
+    // the smoothing fits leave them out. Empty when none is. DROP_FIRST's
+    // first points need no mark: DropFirst says they are replaced.
+    std::vector<uint8_t> MomentReplaced;
+    void MarkMomentReplaced(uint32_t point);  // engine/smoothed_density.cpp
 
     // --- data model (engine/agm.cpp) ---
     static uint32_t MaxPoints;     // most points the point arrays may hold

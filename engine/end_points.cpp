@@ -82,6 +82,8 @@ uint32_t TreatEndPoints(AGM& a, EndPointMode mode) {
                     const float m = static_cast<float>(M[last - 1] + slope * med);
                     H[last] = static_cast<float>(h1 + med);
                     if (std::isfinite(m)) M[last] = m;
+                    // Not measured: the smoothing fits leave it out.
+                    a.MarkMomentReplaced(last);
                 } else if (mode == EndPointMode::Drop) {
                     --keep;
                 }

@@ -54,6 +54,20 @@ float SmoothingFieldStep(const AGM& a) {
     return steps[steps.size() / 2];
 }
 
+ForcPoints SmoothingPoints(const AGM& a) {
+    ForcPoints pts{a.HCor, a.MCor, a.iStart, a.NForc, a.DropFirst, a.DropRight, SmoothingFieldStep(a)};
+    // Marks of an earlier, larger data set are no marks of this one.
+    const size_t points = a.iStart && a.NForc ? a.iStart[a.NForc] : 0;
+    if (points > 0 && a.MomentReplaced.size() >= points) pts.Replaced = a.MomentReplaced.data();
+    return pts;
+}
+
+void AGM::MarkMomentReplaced(uint32_t point) {
+    const size_t points = iStart && NForc ? iStart[NForc] : 0;
+    if (MomentReplaced.size() <= point) MomentReplaced.resize(std::max<size_t>(points, size_t(point) + 1), 0);
+    MomentReplaced[point] = 1;
+}
+
 void AGM::SetSmoothing(const SmoothingSettings& s) {
     const bool showsSmoothed = NSmoothCells > 0;
     Smoothing = s;
@@ -89,7 +103,7 @@ void AGM::SmoothCells(bool newCells) {
         for (uint32_t k = 0; k < n; ++k) CellDensExact[k] = PreisNet_Dens[6 * k];
         NSmoothCells = n;
     }
-    const ForcPoints pts{HCor, MCor, iStart, NForc, DropFirst, DropRight, SmoothingFieldStep(*this)};
+    const ForcPoints pts = SmoothingPoints(*this);
     const auto t0 = std::chrono::steady_clock::now();
     const SmoothingReport r = SmoothDensityAtCells(pts, Smoothing, PreisNet_HI, PreisNet_HR, n,
                                                    CellDensSmooth, CellDensError);

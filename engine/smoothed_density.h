@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/smoothing.h"
+
 class AGM;
 
 // Cells of the current plaquettes (PreisNet_Info->NV / 6).
@@ -30,3 +32,7 @@ std::string ShownDensityName(const AGM& a);
 // The field step h the smoothing windows count in: the file's (HNcr) when
 // it is a positive number, else the median step between reversal fields.
 float SmoothingFieldStep(const AGM& a);
+
+// The corrected points as the smoothing windows take them: the FORCs, the
+// field step, DropFirst, DropRight and the marks of replaced moments.
+ForcPoints SmoothingPoints(const AGM& a);

@@ -59,9 +59,12 @@ SmoothingSettings StepSmoothing(SmoothingSettings s, bool up);
 
 // The corrected points, as the plaquettes use them: FORC f holds the points
 // iStart[f] .. iStart[f+1] - 1 less the last DropRight; its reversal field is
-// the field of its first point; with DropFirst the first moment is replaced
-// by the line through points 1 and 2 (AGM::MStart) and a FORC needs
-// DropFirst + 1 points to be used.
+// the field of its first point, and a FORC needs DropFirst + 1 points to be
+// used. Points whose moment was replaced rather than measured are left out
+// of the fits (the plaquettes keep them): with DropFirst the first point of
+// every FORC (its moment is extrapolated, AGM::MStart), and every point
+// marked in Replaced. An extrapolated moment entering a fit as if measured
+// would make the fit's scatter, and so its error, too small.
 struct ForcPoints {
     const float* H = nullptr;          // field of every point
     const float* M = nullptr;          // moment of every point
@@ -70,6 +73,7 @@ struct ForcPoints {
     uint32_t DropFirst = 0;  // = 0, or 2 (AGM::DropFirst)
     uint32_t DropRight = 0;  // = 0, points ignored at the high-field end
     float h = 0;             // field step (AGM::HNcr)
+    const uint8_t* Replaced = nullptr;  // = null; else non-zero for every point whose moment was replaced
 };
 
 struct SmoothingReport {

@@ -1,15 +1,15 @@
-// Leave-one-out scores of the classic smoothing factors.
+// Cross-validation scores of the classic smoothing factors over the whole
+// map and over its signal region.
 #include "engine/smoothing_choice.h"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
 #include <sstream>
-#include <system_error>
 #include <thread>
 
-#include "engine/smoothing_columns.h"
-#include "engine/smoothing_points.h"
+#include "engine/smoothing_cv.h"
+#include "engine/smoothing_region.h"
 #include "engine/smoothing_sums.h"
 #include "engine/work_threads.h"
 
@@ -21,187 +21,137 @@ constexpr size_t PointsPerThread = 8192;
 // lattice: around a cell's centre SF 1 holds 2 x 2.
 constexpr int SmallestScoredFactor = 2;
 
-// Factors in a row scored above the lowest score plus its standard error
-// before larger ones are no longer tried: past the minimum the bias only grows.
-constexpr int RisesBeforeStop = 3;
-
 std::string Num(double v) {
     std::ostringstream os;
     os << v;
     return os.str();
 }
 
-struct Tally {
-    double r2 = 0, r4 = 0;
-    size_t n = 0;
-};
-
-// The scored FORCs: every stride-th, starting half a stride in, so that a
-// small stride still takes FORCs from the middle of the data.
-struct Scored {
-    uint32_t Stride = 1, Phase = 0;
-    bool Has(uint32_t u) const { return u % Stride == Phase; }
-};
-
-// Cells of the cross-validation: Block field steps on a side, so that the
-// mixed difference of their corners, the exact density of the cell, carries
-// 1/Block^2 of the noise of a single plaquette's. Its own bias, from
-// averaging over the cell, stays below that of the narrowest window scored.
-constexpr uint32_t Block = 3;
-
-// The cross-validation residuals of the cells whose upper corners lie on the
-// scored FORCs among [u0, u1), with half-width w. A cell has its corners at
-// points j and j + Block of FORC f and at the two points of FORC f + Block
-// with the same fields (within a quarter of a step; elsewhere there is no
-// cell). Its residual is the smoothed density at its centre from the window
-// without the four corners, less the cell's mixed difference: the corners'
-// noise is then independent of the fit, and the mean square is the map's
-// mean squared error plus a part that is the same for every SF.
-Tally Residuals(const PreparedPoints& p, const ColumnGrid& g, double w, const Scored& sc,
-                uint32_t u0, uint32_t u1) {
-    Tally t;
-    ColumnSweep sweep(p, g, w);
-    WindowSums sums;
-    const double inv = 1 / p.h;
-    const uint32_t nF = static_cast<uint32_t>(p.Forcs.size());
-    for (uint32_t u = u0; u < u1 && u + Block < nF; ++u) {
-        if (!sc.Has(u)) continue;
-        const UsedForc& f = p.Forcs[u];
-        const UsedForc& n = p.Forcs[u + Block];
-        const double dR = static_cast<double>(f.HR) - n.HR;
-        if (!(dR > 0)) continue;
-        const double R0 = 0.5 * (static_cast<double>(f.HR) + n.HR);
-        const double yf = (f.HR - R0) * inv, yn = (n.HR - R0) * inv;
-        uint32_t k = n.First;
-        for (uint32_t j = f.First; j + Block < f.End; ++j) {
-            const double H1 = p.H[j], H2 = p.H[j + Block], dH = H2 - H1;
-            if (!(dH > 0)) continue;
-            const double tol = 0.25 * dH / Block;
-            while (k + Block < n.End && p.H[k] < H1 - tol) ++k;
-            if (k + Block >= n.End) break;
-            const double G1 = p.H[k], G2 = p.H[k + Block];
-            if (!(std::fabs(G1 - H1) <= tol && std::fabs(G2 - H2) <= tol)) continue;
-            const double H0 = 0.25 * (H1 + H2 + G1 + G2);
-            const double mf1 = p.Moment(f, j), mf2 = p.Moment(f, j + Block);
-            const double mn1 = p.Moment(n, k), mn2 = p.Moment(n, k + Block);
-            const double D = -((mf2 - mf1) - (mn2 - mn1)) / (0.5 * (dH + (G2 - G1)) * dR);
-            sweep.Sums(H0, R0, sums);
-            sums.Add((H1 - H0) * inv, yf, mf1, -1);
-            sums.Add((H2 - H0) * inv, yf, mf2, -1);
-            sums.Add((G1 - H0) * inv, yn, mn1, -1);
-            sums.Add((G2 - H0) * inv, yn, mn2, -1);
-            const Fit fit = FitDensity(sums, p.h);
-            if (!IsDefined(fit.Value) || !std::isfinite(D)) continue;
-            const double r = fit.Value - D;
-            t.r2 += r * r;
-            t.r4 += r * r * r * r;
-            ++t.n;
-        }
+// Cell ranges of about equal size, each starting on a new FORC where one is
+// near, so that few strips are built twice.
+std::vector<size_t> Split(const std::vector<CvCell>& cells, unsigned parts) {
+    const size_t n = cells.size();
+    std::vector<size_t> at{0};
+    for (unsigned t = 1; t < parts; ++t) {
+        size_t b = std::max(at.back(), n * t / parts);
+        while (b > 0 && b < n && cells[b].f == cells[b - 1].f) ++b;
+        at.push_back(b);
     }
-    return t;
-}
-
-// FORC ranges of about equal numbers of scored points.
-std::vector<uint32_t> Split(const PreparedPoints& p, const Scored& sc, size_t scored,
-                            unsigned parts) {
-    std::vector<uint32_t> at{0};
-    size_t seen = 0;
-    const uint32_t nF = static_cast<uint32_t>(p.Forcs.size());
-    for (uint32_t u = 0; u < nF && at.size() < parts; ++u) {
-        if (!sc.Has(u)) continue;
-        seen += p.Forcs[u].End - p.Forcs[u].First;
-        if (seen * parts >= scored * at.size()) at.push_back(u + 1);
-    }
-    at.push_back(nF);
+    at.push_back(n);
     return at;
 }
 
-// The score of one factor over every thread's share.
-Tally ScoreFactor(const PreparedPoints& p, const ColumnGrid& g, double w, const Scored& sc,
-                  const std::vector<uint32_t>& at) {
-    const unsigned parts = static_cast<unsigned>(at.size() - 1);
-    std::vector<Tally> tally(parts);
-    auto work = [&](unsigned t) { tally[t] = Residuals(p, g, w, sc, at[t], at[t + 1]); };
-    RunParts(parts, work);
-    Tally all;
-    for (const Tally& t : tally) {
-        all.r2 += t.r2;
-        all.r4 += t.r4;
-        all.n += t.n;
-    }
-    return all;
-}
+// The scoring passes and what they share.
+struct Passes {
+    const PreparedPoints& p;
+    std::vector<CvCell> cells;
+    ColumnGrid grid;
+    std::vector<size_t> at;
+    std::vector<std::vector<double>> resid;  // per factor tried, per cell
+    std::vector<double> significance;        // per cell, at the reference factor
 
-// Scores from .. to; with stopEarly, ends after RisesBeforeStop factors in a
-// row above the lowest score plus its standard error.
+    Passes(const PreparedPoints& pts, const Scored& sc, unsigned threads) : p(pts), cells(FindCells(pts, sc)) {
+        unsigned T = threads ? threads : std::thread::hardware_concurrency();
+        // The windows of a scored FORC take all the points around it: the
+        // work follows the points, not the cells scored.
+        T = std::max(1u, std::min<unsigned>(T, static_cast<unsigned>(p.Points / PointsPerThread + 1)));
+        const size_t budget = 16 * p.Points + (1u << 20);
+        grid = MakeColumnGrid(p, static_cast<uint32_t>(budget / sizeof(WindowSums)));
+        T = std::max(1u, std::min<unsigned>(
+                             T, static_cast<unsigned>(budget / (size_t(grid.K) * sizeof(WindowSums)))));
+        at = Split(cells, T);
+    }
+    void Run(int sf, bool reference) {
+        resid.emplace_back(cells.size(), NAN);
+        double* r = resid.back().data();
+        if (reference) significance.assign(cells.size(), NAN);
+        double* s = reference ? significance.data() : nullptr;
+        const double w = sf * p.h;
+        RunParts(static_cast<unsigned>(at.size() - 1),
+                 [&](unsigned t) { ClassicResiduals(p, grid, w, cells, at[t], at[t + 1], r, s); });
+    }
+    // The reference map's standing-out cells, grown by its window.
+    std::vector<uint8_t> Region(int reference, size_t& seeds) const {
+        std::vector<double> H, R;
+        std::vector<uint8_t> seed;
+        seeds = 0;
+        for (size_t i = 0; i < cells.size(); ++i) {
+            H.push_back(cells[i].H0);
+            R.push_back(cells[i].R0);
+            const bool out = std::fabs(significance[i]) > SignalSignificance;
+            seed.push_back(out);
+            seeds += out;
+        }
+        return GrowRegion(H, R, seed, reference * p.h, p.h);
+    }
+};
+
+size_t Most(const std::vector<size_t>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+
+// Scores from .. to; with stopEarly, ends once both regions' scores only rose.
 void ScoreFactors(const PreparedPoints& p, int from, int to, const Scored& sc, unsigned threads,
-                  bool stopEarly, SmoothingChoice& c) {
-    size_t scored = 0;
-    for (uint32_t u = 0; u < p.Forcs.size(); ++u)
-        if (sc.Has(u)) scored += p.Forcs[u].End - p.Forcs[u].First;
-    unsigned T = threads ? threads : std::thread::hardware_concurrency();
-    // The windows of a scored FORC take all the points around it: the work
-    // follows the points, not the cells scored.
-    T = std::max(1u, std::min<unsigned>(T, static_cast<unsigned>(p.Points / PointsPerThread + 1)));
-    const size_t budget = 16 * p.Points + (1u << 20);
-    const ColumnGrid g = MakeColumnGrid(p, static_cast<uint32_t>(budget / sizeof(WindowSums)));
-    T = std::max(1u, std::min<unsigned>(
-                         T, static_cast<unsigned>(budget / (size_t(g.K) * sizeof(WindowSums)))));
-    const std::vector<uint32_t> at = Split(p, sc, scored, T);
+                  bool stopEarly, SmoothingChoice& c, CvData* keep) {
+    Passes run(p, sc, threads);
     const double hrSpan = p.Forcs.front().HR - p.Forcs.back().HR;
-    double lowest = INFINITY, lowestError = 0;
-    int rises = 0;
+    const int reference = std::max(from, std::min(to, SignalReferenceFactor));
+    std::vector<uint8_t> region;
     for (int sf = from; sf <= to; ++sf) {
         const double w = sf * p.h;
         c.SF.push_back(sf);
         if (w >= p.HMax - p.HMin && w >= hrSpan) {
-            c.Score.push_back(NAN);
-            c.ScoreError.push_back(NAN);
-            c.Points.push_back(0);
-            continue;
+            // A window over all the data has no local density to score.
+            run.resid.emplace_back(run.cells.size(), NAN);
+        } else {
+            run.Run(sf, sf == reference);
         }
-        const Tally all = ScoreFactor(p, g, w, sc, at);
-        const double n = static_cast<double>(all.n);
-        const double score = all.n ? all.r2 / n : NAN;
-        const double spread = all.n > 1 ? std::max(0.0, all.r4 / n - score * score) : NAN;
-        const double error = std::sqrt(spread / n);
-        c.Score.push_back(score);
-        c.ScoreError.push_back(error);
-        c.Points.push_back(all.n);
-        if (!std::isfinite(score)) continue;
-        if (score < lowest) {
-            lowest = score;
-            lowestError = error;
-            rises = 0;
-        } else if (score > lowest + lowestError && ++rises >= RisesBeforeStop && stopEarly) {
-            break;
+        if (sf == reference && !run.significance.empty()) {
+            region = run.Region(reference, c.SignalSeeds);
+            c.Reference = reference;
         }
+        if (!stopEarly || region.empty()) continue;
+        // A region too small to decide does not hold the search up.
+        const RegionScores signal = ScoreRegion(c.SF, run.resid, region.data());
+        const bool signalDone = Most(signal.Cells) < MinSignalCells || ScoresOnlyRise(signal);
+        if (signalDone && ScoresOnlyRise(ScoreRegion(c.SF, run.resid, nullptr))) break;
     }
+    c.Map = ScoreRegion(c.SF, run.resid, nullptr);
+    if (!region.empty()) c.Signal = ScoreRegion(c.SF, run.resid, region.data());
+    if (!keep) return;
+    keep->Cells = std::move(run.cells);
+    keep->Resid = std::move(run.resid);
+    keep->Region = std::move(region);
 }
 
-// Best, OneSE and Chosen from the scores; Error when there is none.
+// Chosen from the scores by the rule; Error when there is none.
 void Decide(SmoothingChoice& c, int from, int to) {
-    size_t best = c.Score.size();
-    for (size_t i = 0; i < c.Score.size(); ++i)
-        if (std::isfinite(c.Score[i]) && (best == c.Score.size() || c.Score[i] < c.Score[best]))
-            best = i;
-    if (best == c.Score.size()) {
+    if (c.Map.Lowest == 0) {
         c.Error = "Smoothing: no window of " + std::to_string(from) + " to " + std::to_string(to) +
                   " field steps could score a cell";
         return;
     }
-    c.Best = c.Chosen = c.SF[best];
-    const double limit = c.Score[best] + c.ScoreError[best];
-    for (size_t i = 0; i <= best; ++i)
-        if (std::isfinite(c.Score[i]) && c.Score[i] <= limit) {
-            c.OneSE = c.SF[i];
-            break;
-        }
+    if (c.Rule == SmoothingRule::Map) {
+        c.Chosen = c.Map.Lowest;
+        return;
+    }
+    const size_t cells = Most(c.Signal.Cells);
+    if (c.SignalSeeds == 0) {
+        c.Reason = "no cell's density at SF " + std::to_string(c.Reference) + " stands out from its error by " +
+                   Num(SignalSignificance);
+    } else if (cells < MinSignalCells || c.Signal.Plateau == 0) {
+        c.Reason = "the signal region holds " + std::to_string(cells) + " scored cells, fewer than " +
+                   std::to_string(MinSignalCells);
+    } else {
+        c.SignalDecided = true;
+        c.Chosen = c.Signal.Plateau;
+        return;
+    }
+    c.Chosen = c.Map.Plateau;
 }
 
 SmoothingChoice Run(const ForcPoints& pts, int from, int to, unsigned threads, uint32_t stride,
-                    bool automatic) {
+                    bool automatic, SmoothingRule rule, CvData* keep) {
     SmoothingChoice c;
+    c.Rule = rule;
     PreparedPoints p;
     c.Error = PreparePoints(pts, p);
     if (!c.Error.empty()) return c;
@@ -226,29 +176,30 @@ SmoothingChoice Run(const ForcPoints& pts, int from, int to, unsigned threads, u
     sc.Phase = sc.Stride / 2;
     c.Stride = sc.Stride;
     try {
-        ScoreFactors(p, from, to, sc, threads, automatic, c);
+        ScoreFactors(p, from, to, sc, threads, automatic, c, keep);
     } catch (const std::bad_alloc&) {
         c = SmoothingChoice{};
         c.Error = "Smoothing: not enough memory to score the smoothing factors";
         return c;
     }
     Decide(c, from, to);
+    if (keep) keep->Points = std::move(p);
     return c;
 }
 
 }  // namespace
 
 SmoothingChoice ChooseSmoothingFactor(const ForcPoints& pts, int from, int to, unsigned threads,
-                                      uint32_t stride) {
+                                      uint32_t stride, SmoothingRule rule) {
     if (!(from >= 1 && to <= MaxSmoothingFactor && from <= to)) {
         SmoothingChoice c;
         c.Error = "Smoothing: the factors to try, " + std::to_string(from) + " to " +
                   std::to_string(to) + ", are not within 1 to 20";
         return c;
     }
-    return Run(pts, from, to, threads, stride, false);
+    return Run(pts, from, to, threads, stride, false, rule, nullptr);
 }
 
-SmoothingChoice AutoSmoothingFactor(const ForcPoints& pts, unsigned threads) {
-    return Run(pts, SmallestScoredFactor, MaxSmoothingFactor, threads, 1, true);
+SmoothingChoice AutoSmoothingFactor(const ForcPoints& pts, SmoothingRule rule, unsigned threads, CvData* keep) {
+    return Run(pts, SmallestScoredFactor, MaxSmoothingFactor, threads, 1, true, rule, keep);
 }

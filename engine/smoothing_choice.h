@@ -15,39 +15,61 @@
 // Large files are scored on every k-th FORC, so that the choice costs about
 // one smoothed map whatever the file's size: the sliding window sums serve
 // a scored FORC's cells at the cost of one strip.
+//
+// The whole map is mostly empty far field, which favours wide windows; the
+// signal region (engine/smoothing_region.h) holds the cells that carry the
+// map's features. Each region is scored on its own, and factors are compared
+// by paired differences over the same cells (engine/smoothing_plateau.h).
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/smoothing.h"
+#include "engine/smoothing_plateau.h"
 
 // Points whose cells are scored for each SF at most (about; whole FORCs are taken).
 constexpr size_t MaxScoredPoints = size_t(1) << 14;
 
+// Fewest scored cells in the signal region for it to decide; below, the
+// region is too small to tell factors apart and the whole map decides.
+constexpr size_t MinSignalCells = 50;
+
+// What decides the automatic factor.
+enum class SmoothingRule {
+    Signal,  // the plateau of the signal region's scores ("Auto", the default)
+    Map,     // the lowest score over the whole map ("Auto map")
+};
+
 struct SmoothingChoice {
-    std::string Error;               // "" when the scores were computed; else why not (Chosen 0)
-    std::vector<int> SF;             // the factors tried, rising
-    std::vector<double> Score;       // (moment / field^2)^2, mean squared residual; NaN: none
-    std::vector<double> ScoreError;  // standard error of each score
-    std::vector<size_t> Points;      // cells that entered each score
-    int Best = 0;                    // SF of the lowest score; 0 when none
-    int OneSE = 0;                   // smallest SF within one standard error of the lowest
-    int Chosen = 0;                  // the factor to use: Best; 0 (the exact density) when none
-    int Largest = 0;                 // the largest factor the data allow (0 when none)
-    uint32_t Stride = 1;             // every Stride-th FORC was scored
-    size_t UsedPoints = 0;           // points the windows may take
+    std::string Error;             // "" when the scores were computed; else why not (Chosen 0)
+    std::vector<int> SF;           // the factors tried, rising
+    RegionScores Map;              // over every scored cell
+    RegionScores Signal;           // over the scored cells of the signal region
+    size_t SignalSeeds = 0;        // cells whose density at the reference factor stood out
+    int Reference = 0;             // SF of the map that picked the seeds (0: none)
+    SmoothingRule Rule = SmoothingRule::Signal;  // the rule asked for
+    bool SignalDecided = false;    // the signal region decided (else the whole map)
+    std::string Reason;            // why the whole map decided where the signal region was asked for
+    int Chosen = 0;                // the factor to use; 0 (the exact density) when none
+    int Largest = 0;               // the largest factor the data allow (0 when none)
+    uint32_t Stride = 1;           // every Stride-th FORC was scored
+    size_t UsedPoints = 0;         // points the windows may take
 };
 
 // Scores of the factors from .. to (1 to 20; an SF whose window spans all the
-// data, or never holds enough points, gets no score), on every stride-th FORC. threads = 0 uses every core.
+// data, or never holds enough points, gets no score), on every stride-th
+// FORC, and the choice by the given rule. threads = 0 uses every core.
 SmoothingChoice ChooseSmoothingFactor(const ForcPoints& pts, int from, int to,
-                                      unsigned threads = 0, uint32_t stride = 1);
+                                      unsigned threads = 0, uint32_t stride = 1,
+                                      SmoothingRule rule = SmoothingRule::Signal);
 
 // The automatic choice: SF 2 up to the largest the data allow (at most 20,
 // and the window's 2 SF + 1 steps at most half the span of reversal fields),
-// stopping once three factors in a row scored above the lowest score plus
-// its standard error; Chosen is the SF of the lowest score. Files above
-// MaxScoredPoints are scored on every k-th FORC. When no factor can be
-// scored, Error says why and Chosen is 0.
-SmoothingChoice AutoSmoothingFactor(const ForcPoints& pts, unsigned threads = 0);
+// stopping once the scores of both regions only rose (ScoresOnlyRise).
+// Files above MaxScoredPoints are scored on every k-th FORC. When no factor
+// can be scored, Error says why and Chosen is 0.
+// With keep, the cells, their residuals and the region are left there.
+struct CvData;
+SmoothingChoice AutoSmoothingFactor(const ForcPoints& pts, SmoothingRule rule = SmoothingRule::Signal,
+                                    unsigned threads = 0, CvData* keep = nullptr);

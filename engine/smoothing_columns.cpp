@@ -62,13 +62,14 @@ void ColumnSweep::AddForc(uint32_t u, double sign) {
     const double y = (f.HR - Y_) * inv_;
     const double py[5] = {1, y, y * y, y * y * y, y * y * y * y};
     for (uint32_t j = f.First; j < f.End; ++j) {
+        if (!p_.Fitted(f, j)) continue;
         const double H = p_.H[j];
         const uint32_t k = g_.Column(H);
         const double x = (H - g_.Centre(k)) * inv_;
         const double x2 = x * x;
         const double px[5] = {sign, sign * x, sign * x2, sign * x2 * x, sign * x2 * x2};
         WindowSums& c = cols_[k];
-        c.AddPowers(px, py, p_.Moment(f, j));
+        c.AddPowers(px, py, p_.M[j]);
         // An emptied column is cleared, so no rounding is left behind in it.
         if (sign < 0 && c.Count() == 0) c = WindowSums{};
     }
@@ -164,7 +165,7 @@ void ColumnSweep::AddPartial(uint32_t k, double lo, double hi, double H0, Window
         const UsedForc& f = p_.Forcs[u];
         const double y = (f.HR - Y_) * inv_;
         for (uint32_t j = p_.FirstAtOrAbove(f, L); j < f.End && p_.H[j] <= U; ++j)
-            out.Add((p_.H[j] - H0) * inv_, y, p_.Moment(f, j));
+            if (p_.Fitted(f, j)) out.Add((p_.H[j] - H0) * inv_, y, p_.M[j]);
     }
 }
 

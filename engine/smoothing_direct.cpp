@@ -26,8 +26,9 @@ WindowSums SumOver(const PreparedPoints& p, double H0, double HR0, double rLo, d
         // One FORC's points share y: sum powers of x first, then spread over y.
         double sx[5] = {}, smx[3] = {}, smm = 0;
         for (uint32_t j = p.FirstAtOrAbove(f, Hlo); j < f.End && p.H[j] <= Hhi; ++j) {
+            if (!p.Fitted(f, j)) continue;
             const double x = (p.H[j] - H0) * inv, x2 = x * x;
-            const double m = p.Moment(f, j);
+            const double m = p.M[j];
             sx[0] += 1;
             sx[1] += x;
             sx[2] += x2;

@@ -40,6 +40,7 @@ std::string PreparePoints(const ForcPoints& in, PreparedPoints& p) {
     if (!in.H || !in.M) return "Smoothing: the FORC points are missing";
     p.H = in.H;
     p.M = in.M;
+    p.Replaced = in.Replaced;
     p.h = in.h;
     p.HMin = INFINITY;
     p.HMax = -INFINITY;
@@ -62,29 +63,22 @@ std::string PreparePoints(const ForcPoints& in, PreparedPoints& p) {
                        std::to_string(f);
         }
         UsedForc u;
-        u.First = a;
+        u.First = in.DropFirst != 0 ? a + 1 : a;
         u.End = end;
         u.HR = in.H[a];
-        u.M0 = in.M[a];
-        if (in.DropFirst != 0 && a + 2 < b) {
-            // The first point's moment is unreliable; extend the line through points 1 and 2.
-            const float H0 = in.H[a], H1 = in.H[a + 1], M1 = in.M[a + 1], H2 = in.H[a + 2],
-                        M2 = in.M[a + 2];
-            u.M0 = M1 + (M1 - M2) * (H0 - H1) / (H1 - H2);
-            if (!std::isfinite(u.M0)) {
-                // Points 1 and 2 at one field give no line: the unreliable
-                // first point is left out rather than given a made-up moment.
-                u.First = a + 1;
-                u.M0 = in.M[a + 1];
-            }
+        if (in.Replaced) {
+            while (u.First < u.End && in.Replaced[u.First]) ++u.First;
+            while (u.End > u.First && in.Replaced[u.End - 1]) --u.End;
+            for (uint32_t j = u.First; j < u.End && !u.Gaps; ++j) u.Gaps = in.Replaced[j] != 0;
         }
+        if (u.First == u.End) continue;  // nothing measured left to fit
         if (!p.Forcs.empty() && u.HR > p.Forcs.back().HR)
             return "Smoothing: FORCs not in order, the reversal field rises from " +
                    Num(p.Forcs.back().HR) + " to " + Num(u.HR) + " at FORC " + std::to_string(f);
         p.Forcs.push_back(u);
         p.HMin = std::min<double>(p.HMin, in.H[u.First]);
-        p.HMax = std::max<double>(p.HMax, in.H[end - 1]);
-        p.Points += end - u.First;
+        p.HMax = std::max<double>(p.HMax, in.H[u.End - 1]);
+        for (uint32_t j = u.First; j < u.End; ++j) p.Points += p.Fitted(u, j);
     }
     if (p.Forcs.empty()) return "Smoothing: no FORC has points left to smooth";
     return "";

@@ -70,13 +70,21 @@ struct CurvesFigure {
     std::vector<uint32_t> Starts; // index of each curve's first point, and one past the last
 };
 
-// The scores of the automatic smoothing factor against SF, with their
-// standard errors and the chosen factor marked.
+// The scores of the automatic smoothing factor against SF: one line per
+// region of each score's excess over the region's lowest, relative to that
+// lowest, on a log axis (the Score axis carries log10 of it), with the
+// paired standard errors; the chosen factor and each plateau marked.
+struct ScoresLine {
+    std::string Name;             // "signal region", "whole map"
+    std::vector<double> Excess;   // (score - lowest) / lowest; 0 at the lowest; NaN: none
+    std::vector<double> Error;    // paired standard error of Excess
+    int Plateau = 0;              // SF of the region's plateau; 0: none
+};
+
 struct ScoresFigure {
     std::string Title;
-    FigureAxis SF, Score;         // horizontal and vertical axis
+    FigureAxis SF, Score;         // horizontal axis; vertical axis of log10 Excess
     std::vector<double> Factor;   // SF of each score
-    std::vector<double> Value;    // score; NaN: none, not drawn
-    std::vector<double> Error;    // standard error of each score
+    std::vector<ScoresLine> Lines;
     int Chosen = 0;               // 0: none marked
 };

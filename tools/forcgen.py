@@ -140,10 +140,10 @@ class Lattice:
 # (the switched-down set grows incrementally); a rise starts it afresh.
 
 class PreisachModel:
-    def __init__(self, rng, hmax, mscale, nhyst):
+    def __init__(self, rng, hmax, mscale, nhyst, interaction=0.06):
         # Scaled to the field range so that every hysteron switches inside it
         # and the curves close at the top: a few hundred Oe for 1000 Oe.
-        hc0, sd_int, lim = 0.3 * hmax, 0.06 * hmax, 0.85 * hmax
+        hc0, sd_int, lim = 0.3 * hmax, interaction * hmax, 0.85 * hmax
         hyst = []
         while len(hyst) < nhyst:
             hc = hc0 * rng.lognormvariate(0.0, 0.35)
@@ -255,7 +255,8 @@ class Measurement:
             self.noise = self.drift = self.jitter = 0.0
             self.mtext = {self.model.ms: dec_eng(ms), -self.model.ms: dec_eng(-ms)}.__getitem__
         else:
-            self.model = PreisachModel(self.rng, float(self.hmax), self.mscale, args.nhyst)
+            self.model = PreisachModel(self.rng, float(self.hmax), self.mscale, args.nhyst,
+                                       args.interaction_width)
             self.noise = (args.noise if args.noise is not None else 2e-4) * self.mscale
             self.drift = (args.drift or 0.0) * self.mscale
             self.jitter = args.field_jitter if args.field_jitter is not None else 0.002
@@ -1012,6 +1013,8 @@ def parse_args(argv):
     p.add_argument("--off-grid-last", type=float, metavar="F",
                    help="last point of every FORC of four points or more F steps past the grid "
                         "(its moment at that field); micromag, vsmforc, series15, vsmcsv")
+    p.add_argument("--interaction-width", type=float, default=0.06,
+                   help="sd of the ensemble's interaction fields, as a fraction of hmax (default 0.06)")
     p.add_argument("--slopecorr", type=float,
                    help="slope correction the header announces (default: none)")
     p.add_argument("--ndata-unknown", action="store_true",
@@ -1052,6 +1055,8 @@ def parse_args(argv):
         p.error("--layout: %s" % e)
     if a.nhyst < 1:
         p.error("--nhyst must be at least 1")
+    if not (math.isfinite(a.interaction_width) and a.interaction_width > 0):
+        p.error("--interaction-width must be a positive number")
     if a.field_jitter is not None and not 0 <= a.field_jitter <= 0.25:
         p.error("--field-jitter must lie in 0..0.25 (fields must rise by more than 5% of a step)")
     for name in ("noise", "drift"):

@@ -54,7 +54,8 @@ std::vector<double> RmsAgainst(const std::vector<std::vector<float>>& maps, cons
     return rms;
 }
 
-// Three noise levels over one set of hysterons: the map at the chosen SF is
+// Three noise levels over one set of hysterons: the map at the SF chosen for
+// the whole map ("Auto map") is
 // within 20 % (RMS against the ensemble's true density) of the best map of
 // any SF, and the choice grows with the noise. The true density is the
 // reference: the noise-free file's own map at SF 2 (SF 1 is undefined at a
@@ -71,10 +72,12 @@ TEST_F(SmoothingAuto, ChoiceGrowsWithTheNoiseAndComesCloseToTheBestFactor) {
         SmoothingChoice c;
         const std::string out = CaptureOut([&] {
             TheAGM->Analyse();
-            c = ChooseSmoothingFromData(*TheAGM);
+            c = ChooseSmoothingFromData(*TheAGM, SmoothingRule::Map);
         });
         ASSERT_EQ(c.Error, "") << out;
-        EXPECT_NE(out.find("Smoothing factor chosen: " + std::to_string(c.Chosen) + ","), std::string::npos) << out;
+        EXPECT_NE(out.find("Smoothing factor chosen: " + std::to_string(c.Chosen) + " for the whole map, the lowest "),
+                  std::string::npos)
+            << out;
         EXPECT_EQ(TheAGM->Smoothing.SF, c.Chosen);
         const AGM& g = *TheAGM;
         std::vector<float> truth(CellCount(g));
@@ -158,7 +161,11 @@ TEST_F(SmoothingAuto, TooFewForcsGiveTheExactDensityAndTheReason) {
     EXPECT_EQ(c.Largest, 2);
     EXPECT_EQ(c.Chosen, 2);
     EXPECT_NE(out.find("  SF 2: "), std::string::npos) << out;
-    EXPECT_NE(out.find("Smoothing factor chosen: 2, the lowest score of SF 2 to 2\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Smoothing factor chosen: 2 for the whole map (no cell's density at SF 2 stands out from its "
+                       "error by 3), the smallest factor that no larger one beats by more than their paired "
+                       "standard error, of SF 2 to 2\n"),
+              std::string::npos)
+        << out;
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ TEST(BatchOptions, DefaultsAreTheDocumentedOnes) {
     EXPECT_TRUE(o.Png);
     EXPECT_FALSE(o.Pdf || o.Svg);
     EXPECT_GE(o.Jobs, 1);
-    EXPECT_EQ(o.Smoothing, "0");
+    EXPECT_EQ(o.Smoothing, "auto");  // smoothed maps; --smoothing 0 gives the exact density
 }
 
 // --------------------------------------------------------------- names
@@ -334,16 +334,22 @@ TEST(BatchRun, SmoothingChosenFromTheData) {
     ASSERT_EQ(r.status, 0) << r.out;
     auto rows = SummaryRows(ReadFile(dir + "/summary.csv"));
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0]["smoothing_by"], "auto");
+    EXPECT_EQ(rows[0]["smoothing_by"].rfind("auto: plateau of the ", 0), 0u) << rows[0]["smoothing_by"];
     const int sf = std::atoi(rows[0]["smoothing"].c_str());
     EXPECT_GE(sf, 2);
     const std::string scores = ReadFile(dir + "/sample_micromag_sf_scores.csv");
-    EXPECT_EQ(scores.rfind("SF,score (emu^2/Oe^4),score_error (emu^2/Oe^4),cells,chosen\n2,", 0), 0u) << scores;
-    EXPECT_NE(scores.find("\n" + std::to_string(sf) + ","), std::string::npos) << scores;
-    EXPECT_NE(scores.find(",1\n"), std::string::npos) << scores;
+    EXPECT_EQ(scores.rfind("SF,score (emu^2/Oe^4),score_error (emu^2/Oe^4),cells,chosen,map_excess (emu^2/Oe^4),", 0),
+              0u)
+        << scores;
+    EXPECT_NE(scores.find(",signal_plateau,rule\n2,"), std::string::npos) << scores;
+    // The chosen row names the rule and region that decided.
+    const size_t row = scores.find("\n" + std::to_string(sf) + ",");
+    ASSERT_NE(row, std::string::npos) << scores;
+    const std::string line = scores.substr(row + 1, scores.find('\n', row + 1) - row - 1);
+    EXPECT_EQ(line.substr(line.rfind(',') + 1).rfind("plateau of the ", 0), 0u) << line;
     EXPECT_GT(ReadFile(dir + "/sample_micromag_sf_scores.png").size(), 1000u);
     const std::string log = ReadFile(dir + "/sample_micromag.log");
-    EXPECT_NE(log.find("Smoothing factor chosen: " + std::to_string(sf) + ","), std::string::npos) << log;
+    EXPECT_NE(log.find("Smoothing factor chosen: " + std::to_string(sf) + " for the "), std::string::npos) << log;
     const std::string dens = ReadFile(dir + "/sample_micromag_dens.csv");
     EXPECT_NE(dens.substr(0, dens.find('\n')).find(",DensSmooth SF " + std::to_string(sf)), std::string::npos);
     // A factor given by hand says so.

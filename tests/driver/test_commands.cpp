@@ -158,12 +158,21 @@ INSTANTIATE_TEST_SUITE_P(
         CmdCase{"HalfDensityOff", "SetGlobal HalfDensity off\nQuit\n", 0,
                 {"S;Setting HalfDensity=off, density files carry -d2M/dHdHR\n", "Q;!;"}},
         CmdCase{"HalfMisspelt", "SetGlobal Half on\n", 1, {"!Error: CheckScript: begins Half, should be HalfDensity"}},
-        // The factor chosen from the data by cross-validation; Choose is its older name.
+        // The factor chosen from the data by cross-validation, for the signal
+        // region or the whole map; Choose is the older name of Auto.
         CmdCase{"ChosenFromTheData", kLargerModel + "SetGlobal Smoothing Auto\nQuit\n", 0,
                 {"Cross-validation scores (mean squared difference from the exact density of 3 x 3 step cells "
                  "left out of the fit), cells on every FORC:\n",
-                 "  SF 2: ", "Smoothing factor chosen: ", ", the lowest score of SF 2 to ", "Smoothing factor now ",
-                 "Q;!;"}},
+                 "  SF 2: ", "Signal region: ", " scored cells, within 3 field steps of the ",
+                 "Smoothing factor chosen: ",
+                 ", the smallest factor that no larger one beats by more than their paired standard error, of SF 2 to ",
+                 "Smoothing factor now ", "Q;!;"}},
+        CmdCase{"ChosenForTheWholeMap", kLargerModel + "SetGlobal Smoothing Auto map\nQuit\n", 0,
+                {"Cross-validation scores", " for the whole map, the lowest score of SF 2 to ", "Q;!;"}},
+        CmdCase{"AutoWithABadWord", kLargerModel + "SetGlobal Smoothing Auto mop\n", 1,
+                {"!Error: SetGlobal Smoothing: \"mop\" after Auto should be map or Vary (read \"Auto mop\")"}},
+        CmdCase{"VariableChosenFromTheData", kLargerModel + "SetGlobal Smoothing Auto Vary\nQuit\n", 0,
+                {"Cross-validation scores", "Smoothing factor now ", "Q;!;"}},
         CmdCase{"ChooseIsAuto", kLargerModel + "SetGlobal Smoothing Choose\nQuit\n", 0,
                 {"Cross-validation scores", "Smoothing factor chosen: ", "Q;!;"}},
         // Too few FORCs for a window: the exact density, and why.

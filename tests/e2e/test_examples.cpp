@@ -235,10 +235,13 @@ TEST_P(SampleFiles, OpenWithTheDefaultScript) {
 
 INSTANTIATE_TEST_SUITE_P(
     Samples, SampleFiles,
-    ::testing::Values(DataCase{"sample_micromag.agm", {"Units:cgs", "Read 77 FORCs, "}},
+    ::testing::Values(DataCase{"sample_micromag.agm", {"Units:cgs", "Read 77 FORCs, ", "Smoothing factor chosen: "}},
                       DataCase{"sample_vsm.frc", {"Read NForc=77", "Read 77 FORCs, "}},
                       DataCase{"sample_vsm.dat", {"Read NForcF=77", "Read 77 FORCs, "}},
-                      DataCase{"sample_hyst.agm", {"Read 2 FORCs, ", "Will not display Thing Density in hysteresis mode"}},
+                      DataCase{"sample_hyst.agm", {"Read 2 FORCs, ", "Smoothing factor chosen: 0, the exact density. "
+                                                                    "Smoothing: a hysteresis loop has no FORC "
+                                                                    "density to smooth\n",
+                                                   "Will not display Thing Density in hysteresis mode"}},
                       DataCase{"sample_series15.agm", {"Reading MicroMag Series 0015 FORC file", "Read 77 FORCs, "}},
                       DataCase{"sample_si.agm", {"Units:Hybrid SI", "Read 34 FORCs, "}},
                       DataCase{"single_hysteron.agm", {"Read 63 FORCs, "}},

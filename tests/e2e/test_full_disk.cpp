@@ -136,7 +136,8 @@ TEST(FullDisk, EveryWriterReportsAndKeepsThePreviousFile) {
     const std::vector<std::string> figures = {"run_forc.png", "run_curves.png", "run_forc.pdf",
                                               "run_curves.pdf", "run_forc.svg", "run_curves.svg"};
     const std::vector<std::string> outputs = {"data_dens.csv", "data_grid.csv", "data_profiles.csv",
-                                              "data_forc.png", "data_curves.png"};
+                                              "data_forc.png", "data_curves.png", "data_sf_scores.csv",
+                                              "data_sf_scores.png"};
     std::vector<std::string> batchTargets = {"out/data.log", "out/summary.csv"};
     std::vector<std::string> batchNamed = batchTargets;
     for (const std::string& o : outputs) {

@@ -26,13 +26,13 @@ TEST(ChooseSmoothingFactor, NoiseAloneFavoursTheWidestWindowAndBiasAnInnerOne) {
         ASSERT_EQ(c.SF, (std::vector<int>{2, 3, 4, 5, 6}));
         for (size_t i = 0; i < c.SF.size(); ++i)
             std::printf("quadratic + noise, SF %d: score %.4g sigma^2 +- %.2g, %zu points\n",
-                        c.SF[i], c.Score[i] / (sigma * sigma), c.ScoreError[i] / (sigma * sigma),
-                        c.Points[i]);
-        EXPECT_GT(c.Score.front(), c.Score.back());
+                        c.SF[i], c.Map.Score[i] / (sigma * sigma), c.Map.ScoreError[i] / (sigma * sigma),
+                        c.Map.Cells[i]);
+        EXPECT_GT(c.Map.Score.front(), c.Map.Score.back());
         const double cellNoise = 4 * sigma * sigma / 81;
-        EXPECT_NEAR(c.Score.back(), cellNoise, 0.15 * cellNoise);
-        EXPECT_GE(c.Best, 5);
-        EXPECT_LE(c.OneSE, c.Best);
+        EXPECT_NEAR(c.Map.Score.back(), cellNoise, 0.15 * cellNoise);
+        EXPECT_GE(c.Map.Lowest, 5);
+        EXPECT_LE(c.Map.Plateau, c.Map.Lowest);
     }
     // A narrow ensemble (switching fields spread over four field steps) with
     // noise: small windows follow the noise, wide ones blur the ensemble.
@@ -42,13 +42,13 @@ TEST(ChooseSmoothingFactor, NoiseAloneFavoursTheWidestWindowAndBiasAnInnerOne) {
         ASSERT_EQ(c.Error, "");
         for (size_t i = 0; i < c.SF.size(); ++i)
             std::printf("narrow ensemble, SF %d: score %.4g +- %.2g, %zu points\n", c.SF[i],
-                        c.Score[i], c.ScoreError[i], c.Points[i]);
+                        c.Map.Score[i], c.Map.ScoreError[i], c.Map.Cells[i]);
         // SF 1 holds 4 points around a cell's centre: too few for a score.
-        EXPECT_EQ(c.Points.front(), 0u);
-        EXPECT_GT(c.Best, 2);
-        EXPECT_LT(c.Best, 6);
-        EXPECT_LE(c.OneSE, c.Best);
-        EXPECT_GE(c.OneSE, 2);
+        EXPECT_EQ(c.Map.Cells.front(), 0u);
+        EXPECT_GT(c.Map.Lowest, 2);
+        EXPECT_LT(c.Map.Lowest, 6);
+        EXPECT_LE(c.Map.Plateau, c.Map.Lowest);
+        EXPECT_GE(c.Map.Plateau, 2);
     }
 }
 
@@ -56,15 +56,15 @@ TEST(ChooseSmoothingFactor, NoiseAloneFavoursTheWidestWindowAndBiasAnInnerOne) {
 // of every FORC, or next to it, and stops once the scores only rose.
 TEST(ChooseSmoothingFactor, LargeFilesScoredOnEveryKthForcChooseAsAllDo) {
     const ForcData d = Ensemble::Make(451, 2e-5, 3);
-    const SmoothingChoice a = AutoSmoothingFactor(d.Points(), 2);
+    const SmoothingChoice a = AutoSmoothingFactor(d.Points(), SmoothingRule::Map, 2);
     ASSERT_EQ(a.Error, "");
     EXPECT_EQ(a.Stride, 7u);
     EXPECT_EQ(a.Largest, 20);
     const SmoothingChoice all = ChooseSmoothingFactor(d.Points(), 2, 20, 2);
     ASSERT_EQ(all.Error, "");
-    std::printf("every seventh FORC: SF %d of %zu tried; every FORC: SF %d\n", a.Chosen, a.SF.size(), all.Best);
-    EXPECT_NEAR(a.Chosen, all.Best, 1);
-    EXPECT_EQ(a.Chosen, a.Best);
+    std::printf("every seventh FORC: SF %d of %zu tried; every FORC: SF %d\n", a.Chosen, a.SF.size(), all.Map.Lowest);
+    EXPECT_NEAR(a.Chosen, all.Map.Lowest, 1);
+    EXPECT_EQ(a.Chosen, a.Map.Lowest);
     EXPECT_LT(a.SF.back(), 20);
     EXPECT_GE(a.SF.back(), a.Chosen + 3);
 }
@@ -88,6 +88,50 @@ TEST(ChooseSmoothingFactor, RefusesWhatItCannotScore) {
         d.h = c.h;
         const SmoothingChoice r = ChooseSmoothingFactor(d.Points(), c.from, c.to);
         EXPECT_EQ(r.Error, c.message);
-        EXPECT_EQ(r.Best, 0);
+        EXPECT_EQ(r.Map.Lowest, 0);
     }
+}
+
+// A broad ensemble on a fine grid (its switching fields spread over 30 field
+// steps) with noise: the scores have a flat bottom, SF 3 and 4 within a
+// fraction of their standard errors, so which of them is the lowest is a
+// matter of chance. Paired differences over the same cells are far more
+// precise, and they cannot tell the two apart either: the plateau rule takes
+// the smaller, and its map is at least as close to the truth as that of the
+// lowest score.
+TEST(ChooseSmoothingFactor, FlatScoresTakeTheSmallestFactorThePairedErrorsSupport) {
+    const ForcData d = Ensemble::Make(161, 3e-4, 5);
+    const SmoothingChoice c = ChooseSmoothingFactor(d.Points(), 2, 14, 2);
+    ASSERT_EQ(c.Error, "");
+    ASSERT_TRUE(c.SignalDecided) << c.Reason;
+    for (size_t i = 0; i < c.SF.size(); ++i)
+        std::printf("flat scores, SF %d: signal %.4g +- %.2g, above the lowest %.3g +- %.2g\n", c.SF[i],
+                    c.Signal.Score[i], c.Signal.ScoreError[i], c.Signal.Excess[i], c.Signal.ExcessError[i]);
+    std::printf("plateau SF %d, lowest SF %d\n", c.Signal.Plateau, c.Signal.Lowest);
+    EXPECT_EQ(c.Chosen, c.Signal.Plateau);
+    EXPECT_LT(c.Signal.Plateau, c.Signal.Lowest);
+    // The scores are flat: the plateau's own score lies within one (unpaired)
+    // standard error of the lowest.
+    const size_t p = c.Signal.Plateau - 2, low = c.Signal.Lowest - 2;
+    EXPECT_LE(c.Signal.Score[p] - c.Signal.Score[low], c.Signal.ScoreError[low]);
+    // Against the truth, over the middle of the ensemble's peak.
+    auto rms = [&](int sf) {
+        std::vector<float> H0, HR0;
+        for (double H = Ensemble::Hc - Ensemble::w; H <= Ensemble::Hc + Ensemble::w; H += 10)
+            for (double HR = -Ensemble::Hc - Ensemble::w; HR <= -Ensemble::Hc + Ensemble::w; HR += 10)
+                H0.push_back(static_cast<float>(H)), HR0.push_back(static_cast<float>(HR));
+        std::vector<float> v(H0.size()), e(H0.size());
+        SmoothingSettings s;
+        s.SF = sf;
+        SmoothDensity(d.Points(), s, H0.data(), HR0.data(), H0.size(), v.data(), e.data(), 2);
+        double sum = 0;
+        for (size_t i = 0; i < v.size(); ++i) {
+            const double r = v[i] - Ensemble::Density(H0[i], HR0[i]);
+            sum += r * r;
+        }
+        return std::sqrt(sum / v.size());
+    };
+    const double atPlateau = rms(c.Signal.Plateau), atLowest = rms(c.Signal.Lowest);
+    std::printf("RMS against the truth: %.4g at the plateau, %.4g at the lowest score\n", atPlateau, atLowest);
+    EXPECT_LE(atPlateau, 1.1 * atLowest);
 }

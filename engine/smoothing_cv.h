@@ -1,0 +1,58 @@
+#pragma once
+// The cells of the smoothing factor's cross-validation and their residuals:
+// cells of Block x Block field steps whose corners are measured points carry
+// their own exact density; a window's fit at the cell's centre, without the
+// four corners, less that density is the cell's residual.
+#include <cstdint>
+#include <vector>
+
+#include "engine/smoothing.h"
+#include "engine/smoothing_columns.h"
+#include "engine/smoothing_points.h"
+
+// Field steps on a side of a cell, so that the mixed difference of its
+// corners carries 1/Block^2 of the noise of a single plaquette's. Its own
+// bias, from averaging over the cell, stays below that of the narrowest
+// window scored (on ridges narrower than the cell it does not: there it
+// favours a window about as wide as the cell).
+constexpr uint32_t Block = 3;
+
+// One cell: corners at points j and j + Block of FORC f and at the two
+// points k and k + Block of FORC f + Block with the same fields (within a
+// quarter of a step), its centre and its own exact density.
+struct CvCell {
+    uint32_t f, j, k;
+    double H0, R0, D;
+    double Hc() const { return (H0 - R0) / 2; }
+    double Hb() const { return (H0 + R0) / 2; }
+};
+
+// The scored FORCs: every stride-th, starting half a stride in, so that a
+// small stride still takes FORCs from the middle of the data.
+struct Scored {
+    uint32_t Stride = 1, Phase = 0;
+    bool Has(uint32_t u) const { return u % Stride == Phase; }
+};
+
+// Every cell whose upper corners lie on a scored FORC and are measured (not
+// replaced), in FORC order and rising field, as the sliding window takes
+// them best.
+std::vector<CvCell> FindCells(const PreparedPoints& p, const Scored& sc);
+
+// The residuals of cells [c0, c1) for the classic window of half-width w,
+// into resid[i] (NaN where the fit is undefined); with significance, the
+// full window's value / error at each centre too (the reference map).
+void ClassicResiduals(const PreparedPoints& p, const ColumnGrid& g, double w, const std::vector<CvCell>& cells,
+                      size_t c0, size_t c1, double* resid, double* significance);
+
+// The residual of one cell for a variable window (s.Variable), its corners
+// left out where the window holds them.
+double VariableResidual(const PreparedPoints& p, const SmoothingSettings& s, const CvCell& c);
+
+// What the scoring leaves for a further search (engine/smoothing_vary.h).
+struct CvData {
+    PreparedPoints Points;
+    std::vector<CvCell> Cells;
+    std::vector<std::vector<double>> Resid;  // per factor tried, per cell
+    std::vector<uint8_t> Region;             // per cell, 1 in the signal region; empty: none
+};
