@@ -9,3 +9,14 @@ std::string ShownText(const char* b, const char* e) {
         if ((static_cast<unsigned char>(c) < 32 && c != '\t') || c == 127) c = '?';
     return t;
 }
+
+std::string Ordinal(unsigned n) {
+    const unsigned tens = n % 100, ones = n % 10;
+    const char* suffix = "th";
+    if (tens < 11 || tens > 13) {
+        if (ones == 1) suffix = "st";
+        else if (ones == 2) suffix = "nd";
+        else if (ones == 3) suffix = "rd";
+    }
+    return std::to_string(n) + suffix;
+}

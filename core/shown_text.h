@@ -17,3 +17,6 @@ inline std::string ShownChar(int c) {
     const char ch = static_cast<char>(c);
     return ShownText(&ch, &ch + 1);
 }
+
+// n as an English ordinal: "1st", "2nd", "3rd", "4th", "11th", "22nd".
+std::string Ordinal(unsigned n);

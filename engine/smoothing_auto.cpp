@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "core/shown_text.h"
 #include "engine/agm.h"
 #include "engine/smoothed_density.h"
 #include "engine/smoothing_region.h"
@@ -22,7 +23,7 @@ void PrintScores(const SmoothingChoice& c) {
     std::cout << "Cross-validation scores (mean squared difference from the exact density of "
                  "3 x 3 step cells left out of the fit), ";
     if (c.Stride > 1)
-        std::cout << "cells on every " << c.Stride << "th FORC:" << std::endl;
+        std::cout << "cells on every " << Ordinal(c.Stride) << " FORC:" << std::endl;
     else
         std::cout << "cells on every FORC:" << std::endl;
     const bool signal = c.Reference > 0 && c.SignalSeeds > 0;
