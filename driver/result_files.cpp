@@ -10,6 +10,7 @@
 #include "datafiles/smoothing_scores_writer.h"
 #include "engine/agm.h"
 #include "engine/density_cells.h"
+#include "engine/grid_means.h"
 #include "engine/smoothed_density.h"
 #include "engine/tic_step.h"
 #include "figures/contours.h"
@@ -89,7 +90,7 @@ std::string MakeDensityViews(const AGM& a, DensityViews& v) {
     const std::vector<DensityCell> cells = CellsOf(a);
     if (cells.empty()) return "there is no density: the data have fewer than two FORCs that overlap";
     RegularGrid full;
-    const std::string e = ResampleOnGrid(cells, StepOf(a, cells), full);
+    const std::string e = AverageOnGrid(cells, StepOf(a, cells), full);
     if (!e.empty()) return e;
     v.Window = FieldWindow{};
     if (a.Range.Choice == RangeChoice::Measured) v.Window = MeasuredWindow(a.Limits, full);
@@ -196,12 +197,12 @@ double Percentile(std::vector<double> v, double p) {
 RegularGrid SignificanceGrid(const AGM& a, const DensityViews& views) {
     RegularGrid g;
     if (!HasSmoothedCells(a) || !a.CellDensError) return g;
-    std::vector<DensityCell> cells = CellsFromPlaquettes(a.PreisNet_HI, a.PreisNet_HR, a.PreisNet_Dens, a.PreisNet_Info->NV);
-    for (std::size_t k = 0; k < cells.size(); ++k) {
-        const float e = a.CellDensError[k];
-        cells[k].Dens = e > 0 ? a.CellDensSmooth[k] / e : NAN;
-    }
-    if (!ResampleOnGrid(cells, StepOf(a, cells), g).empty()) return RegularGrid{};
+    const std::vector<DensityCell> density = CellsOf(a);
+    // The error in the density's convention (the factor of HalfDensity).
+    std::vector<DensityCell> error = density;
+    const float factor = DensityFactor(a);
+    for (std::size_t k = 0; k < error.size(); ++k) error[k].Dens = a.CellDensError[k] * factor;
+    if (!SignificanceOnGrid(density, error, StepOf(a, density), g).empty()) return RegularGrid{};
     return CropGrid(g, views.Window);
 }
 
