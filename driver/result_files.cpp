@@ -276,19 +276,11 @@ std::string WriteForcFigureFiles(const AGM& a, const DensityViews& views, const 
         if (choice.ContourFractions.empty()) {
             ff.Contours = ContourSegments(views.Grid, ContourLevels(ff.Saturation * (choice.Normalise && peak > 0 ? peak : 1), 5));
         } else {
-            // Levels of the grid's own peak, which the cells' peak may pass by
-            // a little (a node takes one cell's value).
-            float gridPeak = 0;
-            for (float v : views.Grid.Dens)
-                if (v > gridPeak) gridPeak = v;
-            std::vector<double> levels;
             caption = "contours at";
-            for (std::size_t k = 0; k < choice.ContourFractions.size(); ++k) {
-                levels.push_back(choice.ContourFractions[k] * gridPeak);
+            for (std::size_t k = 0; k < choice.ContourFractions.size(); ++k)
                 caption += (k ? ", " : " ") + Percent(choice.ContourFractions[k]);
-            }
             caption += " % of the peak";
-            if (gridPeak > 0) ff.Contours = ContourSegments(views.Grid, levels);
+            ff.Contours = ContourSegments(views.Grid, LevelsAtFractions(views.Grid, choice.ContourFractions));
             ff.ThinContours = true;
         }
     }
