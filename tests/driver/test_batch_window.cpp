@@ -255,3 +255,26 @@ TEST(BatchWindow, LastPointsOffTheGridChangeNothingOnceTreated) {
     EXPECT_EQ(std::atol(by["drop"].at("points").c_str()) + 197, std::atol(by["keep"].at("points").c_str()));
     EXPECT_EQ(ReadFile(dir + "/keep/off.log").find("ABCDEFG"), std::string::npos);
 }
+
+TEST(BatchWindow, SignificanceLineNeedsTheSmoothing) {
+    if (!RequireTool("python3")) return;
+    const std::string dir = MakeTempDir();
+    ASSERT_TRUE(Generate(dir, "g.frc", ""));
+    struct Case {
+        std::vector<std::string> smoothing;
+        bool dashed;
+    } cases[] = {{{"--smoothing", "3"}, true}, {{}, false}};
+    for (const Case& c : cases) {
+        const std::string out = dir + (c.dashed ? "/s" : "/e");
+        std::vector<std::string> args = {"--batch", "--quiet", "--out", out, "--format", "svg", "--significance"};
+        args.insert(args.end(), c.smoothing.begin(), c.smoothing.end());
+        args.push_back("g.frc");
+        ASSERT_EQ(RunTalvex(args, dir).status, 0);
+        const std::string svg = ReadFile(out + "/g_forc.svg");
+        EXPECT_EQ(svg.find("stroke-dasharray") != std::string::npos, c.dashed);
+        EXPECT_EQ(svg.find(">dashed: density twice its standard error</text>") != std::string::npos, c.dashed);
+        EXPECT_EQ(ReadFile(out + "/g.log").find("No significance line: it needs the smoothed density") ==
+                      std::string::npos,
+                  c.dashed);
+    }
+}

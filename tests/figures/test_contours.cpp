@@ -1,10 +1,13 @@
-// Contour lines by marching squares.
+// Contour lines by marching squares: at the levels asked for, and the
+// significance line around the cells whose density passes twice its error.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "engine/field_window.h"
+#include "engine/grid_means.h"
 #include "figures/contours.h"
 
 namespace {
@@ -136,4 +139,70 @@ TEST(Contours, UndefinedCornersAndSaddles) {
     }
     EXPECT_EQ(ContourLevels(4, 3), (std::vector<double>{-3, -2, -1, 1, 2, 3}));
     EXPECT_TRUE(ContourLevels(0, 3).empty());
+}
+
+namespace {
+
+// Whether (hc, hb) lies inside the closed lines of the pieces: a ray
+// towards higher Hc crosses them an odd number of times.
+bool Inside(const std::vector<FigureSegment>& pieces, double hc, double hb) {
+    bool in = false;
+    for (const FigureSegment& p : pieces) {
+        if ((p.Hb0 > hb) == (p.Hb1 > hb)) continue;
+        const double at = p.Hc0 + (hb - p.Hb0) / (p.Hb1 - p.Hb0) * (p.Hc1 - p.Hc0);
+        if (at > hc) in = !in;
+    }
+    return in;
+}
+
+double DistanceToPieces(const std::vector<FigureSegment>& pieces, double hc, double hb) {
+    double best = INFINITY;
+    for (const FigureSegment& p : pieces) {
+        const double dx = p.Hc1 - p.Hc0, dy = p.Hb1 - p.Hb0, len2 = dx * dx + dy * dy;
+        const double t = len2 > 0 ? std::clamp(((hc - p.Hc0) * dx + (hb - p.Hb0) * dy) / len2, 0.0, 1.0) : 0;
+        best = std::min(best, std::hypot(hc - p.Hc0 - t * dx, hb - p.Hb0 - t * dy));
+    }
+    return best;
+}
+
+}  // namespace
+
+// The significance line as the batch draws it: the cells' smoothed density
+// and standard error on the grid, cut to the window, the contour at 2. A
+// cell whose density passes twice its error lies inside the line, one below
+// outside, but for cells within three quarters of a field step of the line.
+TEST(SignificanceLine, EnclosesTheCellsAboveTwiceTheirError) {
+    // FORCs from HR = 0 down to -200 in steps of 5, measured up to H = 200;
+    // a smooth peak at Hc 60, Hb 0 with an error that grows with Hb, so the
+    // line is no level of the density alone.
+    const double step = 5;
+    std::vector<DensityCell> density, error;
+    for (double hrf = 0; hrf > -200; hrf -= step)
+        for (double h = hrf; h < 200; h += step) {
+            const double hc = (h + step / 2 - (hrf - step / 2)) / 2, hb = (h + step / 2 + hrf - step / 2) / 2;
+            const double d = 4 * std::exp(-((hc - 60) * (hc - 60) + hb * hb) / (2 * 30 * 30));
+            const double e = 1 + hb / 100;
+            const DensityCell c{float(h), float(h + step), float(hrf - step), float(hrf), float(d)};
+            density.push_back(c);
+            error.push_back({c.H1, c.H2, c.HRg, c.HRf, float(e)});
+        }
+    RegularGrid sig;
+    ASSERT_EQ(SignificanceOnGrid(density, error, step, sig), "");
+    FieldWindow w;
+    w.HcMin = 0, w.HcMax = 120, w.HbMin = -60, w.HbMax = 60;
+    const std::vector<FigureSegment> line = ContourSegments(CropGrid(sig, w), {2.0});
+    ASSERT_FALSE(line.empty());
+    int above = 0, below = 0;
+    for (std::size_t k = 0; k < density.size(); ++k) {
+        const DensityCell& c = density[k];
+        const double hc = (double(c.H1) + c.H2 - c.HRf - c.HRg) / 4, hb = (double(c.H1) + c.H2 + c.HRf + c.HRg) / 4;
+        if (hc < w.HcMin || hc > w.HcMax || hb < w.HbMin || hb > w.HbMax) continue;
+        const bool significant = c.Dens > 2 * error[k].Dens;
+        (significant ? above : below)++;
+        if (Inside(line, hc, hb) == significant) continue;
+        EXPECT_LT(DistanceToPieces(line, hc, hb), 0.75 * step)
+            << (significant ? "outside" : "inside") << " the line: cell at " << hc << ", " << hb;
+    }
+    EXPECT_GT(above, 50);
+    EXPECT_GT(below, 50);
 }

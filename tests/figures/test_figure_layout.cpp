@@ -1,6 +1,6 @@
 // The FORC diagram's layout: tics at round steps with a number each, text
-// boxes of the title, labels, numbers and colour bar that never meet (as the
-// SVG places them), and a plot shape that follows the field window.
+// boxes of the title, labels, numbers, colour bar and caption that never
+// meet and stay on the page (as the SVG places them), and a plot shape that follows the field window.
 #include <cairo.h>
 #include <gtest/gtest.h>
 
@@ -78,7 +78,7 @@ ForcFigure WindowFigure(int unitSystem, double hcMax, double hbHalf, double peak
     f.Saturation = peak;
     f.Bar = axis(u.Density, -peak, peak, 1, 7);
     f.AspectLimit = 2;
-    f.Caption = "contours at 5, 10, 20, 30, 50, 70, 90 % of the peak";
+    f.Caption = "contours at 5, 10, 20, 30, 50, 70, 90 % of the peak; dashed: density twice its standard error";
     return f;
 }
 
@@ -128,8 +128,16 @@ TEST(FigureLayout, NoTextMeetsAnotherOverFieldRangesUnitsAndPeaks) {
             const ForcFigure f = WindowFigure(c.unitSystem, c.hcMax, c.hbHalf, c.peak, c.title);
             const std::string path = dir / "f.svg";
             ASSERT_EQ(WriteForcFigure(path, f, size, FigureFormat::Svg), "");
-            const std::vector<Box> boxes = TextBoxes(ReadFile(path), page.Canvas());
+            const std::string svg = ReadFile(path);
+            const std::vector<Box> boxes = TextBoxes(svg, page.Canvas());
             ASSERT_GE(boxes.size(), 8u);
+            // Every text on the page.
+            std::smatch m;
+            ASSERT_TRUE(std::regex_search(svg, m, std::regex("width=\"([0-9.]+)pt\" height=\"([0-9.]+)pt\"")));
+            const double w = std::stod(m[1]), h = std::stod(m[2]);
+            for (const Box& b : boxes)
+                EXPECT_TRUE(b.X0 >= 0 && b.Y0 >= 0 && b.X1 <= w && b.Y1 <= h)
+                    << "'" << b.Text << "' at " << b.X0 << ".." << b.X1 << ", " << b.Y0 << ".." << b.Y1;
             for (std::size_t i = 0; i < boxes.size(); ++i)
                 for (std::size_t j = i + 1; j < boxes.size(); ++j)
                     EXPECT_FALSE(Meet(boxes[i], boxes[j])) << "'" << boxes[i].Text << "' and '" << boxes[j].Text << "'";
