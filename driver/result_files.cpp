@@ -73,6 +73,19 @@ FigureAxis NumberedAxis(const std::string& label, double lo, double hi, double s
     return ax;
 }
 
+// A numbered axis over a window whose ends lie a hair's breadth inside round
+// numbers (a header's 0.09999 T for 0.1 T): the ends moved out to them, so
+// the last numbers are not lost for a rounding of the limits.
+FigureAxis WindowAxis(const std::string& label, double lo, double hi, double scale, int most) {
+    const double slack = 0.005 * (hi - lo);
+    const FigureAxis wide = NumberedAxis(label, lo - slack, hi + slack, scale, most);
+    if (!wide.Tics.empty()) {
+        lo = std::min(lo, wide.Tics.front());
+        hi = std::max(hi, wide.Tics.back());
+    }
+    return NumberedAxis(label, lo, hi, scale, most);
+}
+
 std::string Join(const std::string& a, const std::string& b) {
     if (a.empty()) return b;
     if (b.empty()) return a;
@@ -249,8 +262,8 @@ std::string WriteForcFigureFiles(const AGM& a, const DensityViews& views, const 
     }
     if (ff.Cells.empty()) return "";
     if (w.Valid()) {
-        ff.Hc = NumberedAxis(u.Hc, w.HcMin, w.HcMax, u.FieldScale, MostFieldNumbers);
-        ff.Hb = NumberedAxis(u.Hb, w.HbMin, w.HbMax, u.FieldScale, MostFieldNumbers);
+        ff.Hc = WindowAxis(u.Hc, w.HcMin, w.HcMax, u.FieldScale, MostFieldNumbers);
+        ff.Hb = WindowAxis(u.Hb, w.HbMin, w.HbMax, u.FieldScale, MostFieldNumbers);
     } else {
         ff.Hc = NumberedAxis(u.Hc, std::min(0.0f, cLo), cHi, u.FieldScale, MostFieldNumbers);
         ff.Hb = NumberedAxis(u.Hb, bLo, bHi, u.FieldScale, MostFieldNumbers);
