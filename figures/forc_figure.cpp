@@ -9,6 +9,7 @@
 
 #include "figures/cell_raster.h"
 #include "figures/colormap.h"
+#include "figures/label_tics.h"
 #include "figures/page.h"
 
 namespace {
@@ -81,6 +82,31 @@ double SaturationOf(const ForcFigure& fig, const CellStats& s) {
     return s.Largest > 0 ? s.Largest : 1;
 }
 
+// Whether every tic of the x axis can carry its number in the frame's width.
+bool AllNumbered(Canvas& c, const PlotFrame& f) {
+    std::vector<double> pos, ext;
+    for (std::size_t k = 0; k < f.XAxis.Tics.size(); ++k) {
+        pos.push_back(f.X(f.XAxis.Tics[k]));
+        ext.push_back(TextWidth(c, f.XAxis.Numbers.Text[k], c.FontPt));
+    }
+    const std::vector<bool> numbered = NumberedTics(f.XAxis.Tics, pos, ext, 0.8 * c.FontPt);
+    return std::all_of(numbered.begin(), numbered.end(), [](bool b) { return b; });
+}
+
+// A narrow plot whose x numbers would crowd: the next coarser round step
+// (1, 2, 5 x 10^k of the printed unit), until every tic keeps its number,
+// rather than tics without one.
+void CoarserXTics(Canvas& c, const ForcFigure& fig, PlotFrame& f) {
+    if (!(fig.Hc.Scale > 0)) return;
+    const double lo = f.XAxis.Min, hi = f.XAxis.Max;
+    for (int most = static_cast<int>(f.XAxis.Tics.size()) - 1; most >= 2 && !AllNumbered(c, f); --most) {
+        FigureAxis coarser = fig.Hc;
+        coarser.Tics.clear();
+        for (double t : LabelTicValues(lo * fig.Hc.Scale, hi * fig.Hc.Scale, most)) coarser.Tics.push_back(t / fig.Hc.Scale);
+        f.XAxis = PrepareAxis(coarser, lo, hi);
+    }
+}
+
 ForcLayout Layout(Canvas& c, const ForcFigure& fig) {
     ForcLayout L;
     const CellStats stats = StatsOf(fig.Cells);
@@ -132,6 +158,7 @@ ForcLayout Layout(Canvas& c, const ForcFigure& fig) {
         L.Error = "no room for the plot beside its labels";
         return L;
     }
+    CoarserXTics(c, fig, L.Frame);
     L.BarX0 = L.Frame.X1 + barGap;
     L.BarX1 = L.BarX0 + barW;
     return L;
@@ -365,6 +392,7 @@ ForcPlacement PlaceForcFigure(const ForcFigure& fig, const FigureSize& size) {
     p.HbMin = L.Frame.YAxis.Min;
     p.HbMax = L.Frame.YAxis.Max;
     p.Saturation = L.Saturation;
+    p.HcTics = L.Frame.XAxis.Tics;
     return p;
 }
 

@@ -1,6 +1,7 @@
 // The FORC diagram's layout: tics at round steps with a number each, text
 // boxes of the title, labels, numbers, colour bar and caption that never
-// meet and stay on the page (as the SVG places them), and a plot shape that follows the field window.
+// meet and stay on the page (as the SVG places them), a coarser step where
+// the numbers would crowd, and a plot shape that follows the field window.
 #include <cairo.h>
 #include <gtest/gtest.h>
 
@@ -164,4 +165,22 @@ TEST(FigureLayout, PlotShapeFollowsTheWindowWithinALimit) {
         EXPECT_DOUBLE_EQ(p.HcMax, c.hcMax);
         EXPECT_DOUBLE_EQ(p.HbMin, -c.hbHalf);
     }
+}
+
+TEST(FigureLayout, ANarrowPlotTakesACoarserStepForItsNumbers) {
+    // Hc 0 .. 1000 in steps of 200 on a plot half as wide as it is high, on
+    // a small page: the numbers would crowd, so the step grows to 500 and
+    // every tic keeps its number.
+    ScratchDir dir;
+    const ForcFigure f = WindowFigure(0, 1000, 1850, 1e-6, "narrow");
+    ASSERT_EQ(f.Hc.Tics.size(), 6u);
+    const ForcPlacement p = PlaceForcFigure(f, FigureSize{90, 70, 300});
+    ASSERT_EQ(p.Error, "");
+    EXPECT_EQ(p.HcTics, (std::vector<double>{0, 500, 1000}));
+    const std::string path = dir / "n.svg";
+    ASSERT_EQ(WriteForcFigure(path, f, FigureSize{90, 70, 300}, FigureFormat::Svg), "");
+    const std::string svg = ReadFile(path);
+    for (const char* number : {">0</text>", ">500</text>", ">1000</text>"}) EXPECT_NE(svg.find(number), std::string::npos) << number;
+    // The wide default page keeps the finer step.
+    EXPECT_EQ(PlaceForcFigure(f, FigureSize{}).HcTics.size(), 6u);
 }
