@@ -301,10 +301,11 @@ void DrawCaption(Canvas& c, const ForcLayout& L) {
     const PlotFrame& f = L.Frame;
     // Under the x label: the label's band as AxisMargins reserves it.
     double y = f.Y1 + (TicLong + Gap) * F + CapHeight(c, F) + Gap * F + LineHeight(c, LabelSize * F) + Gap * F;
+    // From the frame's left edge, moved left as far as the widest line needs.
+    double widest = 0;
+    for (const std::string& line : L.Caption) widest = std::max(widest, TextWidth(c, line, L.CaptionPt));
+    const double x = std::max(Pad * F, std::min(f.X0, c.Width - Pad * F - widest));
     for (const std::string& line : L.Caption) {
-        // From the frame's left edge, moved left as far as the page needs.
-        const double w = TextWidth(c, line, L.CaptionPt);
-        const double x = std::max(Pad * F, std::min(f.X0, c.Width - Pad * F - w));
         DrawText(c, line, x, y, 0, 0, L.CaptionPt);
         y += LineHeight(c, L.CaptionPt);
     }
