@@ -8,10 +8,16 @@ namespace {
 
 // A convex polygon in the grid's node units (node (i, j) at x = i, y = j).
 // A cell's four corners clipped by the four sides of a square gain at most
-// one corner per side.
+// one corner per side; the room beyond that takes the corners rounding may
+// add to a sliver, and a corner past it is left out (an area of rounding
+// size).
+constexpr int MostCorners = 16;
 struct Polygon {
-    double X[8], Y[8];
+    double X[MostCorners], Y[MostCorners];
     int N = 0;
+    void Add(double x, double y) {
+        if (N < MostCorners) X[N] = x, Y[N++] = y;
+    }
 };
 
 // The part of p on one side of the line x = at (axis 0) or y = at (axis 1):
@@ -22,11 +28,10 @@ Polygon Clip(const Polygon& p, int axis, double at, bool high) {
         const int n = (k + 1) % p.N;
         const double a = (axis == 0 ? p.X[k] : p.Y[k]) - at, b = (axis == 0 ? p.X[n] : p.Y[n]) - at;
         const bool inA = high ? a >= 0 : a <= 0, inB = high ? b >= 0 : b <= 0;
-        if (inA) out.X[out.N] = p.X[k], out.Y[out.N++] = p.Y[k];
+        if (inA) out.Add(p.X[k], p.Y[k]);
         if (inA != inB) {
             const double t = a / (a - b);
-            out.X[out.N] = p.X[k] + t * (p.X[n] - p.X[k]);
-            out.Y[out.N++] = p.Y[k] + t * (p.Y[n] - p.Y[k]);
+            out.Add(p.X[k] + t * (p.X[n] - p.X[k]), p.Y[k] + t * (p.Y[n] - p.Y[k]));
         }
     }
     return out;
