@@ -10,6 +10,7 @@
 #include "datafiles/smoothing_scores_writer.h"
 #include "engine/agm.h"
 #include "engine/density_cells.h"
+#include "engine/grid_means.h"
 #include "engine/smoothed_density.h"
 #include "engine/smoothing_auto.h"
 #include "engine/tic_step.h"
@@ -74,6 +75,19 @@ FigureAxis NumberedAxis(const std::string& label, double lo, double hi, double s
     return ax;
 }
 
+// A numbered axis over a window whose ends lie a hair's breadth inside round
+// numbers (a header's 0.09999 T for 0.1 T): the ends moved out to them, so
+// the last numbers are not lost for a rounding of the limits.
+FigureAxis WindowAxis(const std::string& label, double lo, double hi, double scale, int most) {
+    const double slack = 0.005 * (hi - lo);
+    const FigureAxis wide = NumberedAxis(label, lo - slack, hi + slack, scale, most);
+    if (!wide.Tics.empty()) {
+        lo = std::min(lo, wide.Tics.front());
+        hi = std::max(hi, wide.Tics.back());
+    }
+    return NumberedAxis(label, lo, hi, scale, most);
+}
+
 std::string Join(const std::string& a, const std::string& b) {
     if (a.empty()) return b;
     if (b.empty()) return a;
@@ -91,7 +105,7 @@ std::string MakeDensityViews(const AGM& a, DensityViews& v) {
     const std::vector<DensityCell> cells = CellsOf(a);
     if (cells.empty()) return "there is no density: the data have fewer than two FORCs that overlap";
     RegularGrid full;
-    const std::string e = ResampleOnGrid(cells, StepOf(a, cells), full);
+    const std::string e = AverageOnGrid(cells, StepOf(a, cells), full);
     if (!e.empty()) return e;
     v.Window = FieldWindow{};
     if (a.Range.Choice == RangeChoice::Measured) v.Window = MeasuredWindow(a.Limits, full);
@@ -198,12 +212,12 @@ double Percentile(std::vector<double> v, double p) {
 RegularGrid SignificanceGrid(const AGM& a, const DensityViews& views) {
     RegularGrid g;
     if (!HasSmoothedCells(a) || !a.CellDensError) return g;
-    std::vector<DensityCell> cells = CellsFromPlaquettes(a.PreisNet_HI, a.PreisNet_HR, a.PreisNet_Dens, a.PreisNet_Info->NV);
-    for (std::size_t k = 0; k < cells.size(); ++k) {
-        const float e = a.CellDensError[k];
-        cells[k].Dens = e > 0 ? a.CellDensSmooth[k] / e : NAN;
-    }
-    if (!ResampleOnGrid(cells, StepOf(a, cells), g).empty()) return RegularGrid{};
+    const std::vector<DensityCell> density = CellsOf(a);
+    // The error in the density's convention (the factor of HalfDensity).
+    std::vector<DensityCell> error = density;
+    const float factor = DensityFactor(a);
+    for (std::size_t k = 0; k < error.size(); ++k) error[k].Dens = a.CellDensError[k] * factor;
+    if (!SignificanceOnGrid(density, error, StepOf(a, density), g).empty()) return RegularGrid{};
     return CropGrid(g, views.Window);
 }
 
@@ -250,8 +264,8 @@ std::string WriteForcFigureFiles(const AGM& a, const DensityViews& views, const 
     }
     if (ff.Cells.empty()) return "";
     if (w.Valid()) {
-        ff.Hc = NumberedAxis(u.Hc, w.HcMin, w.HcMax, u.FieldScale, MostFieldNumbers);
-        ff.Hb = NumberedAxis(u.Hb, w.HbMin, w.HbMax, u.FieldScale, MostFieldNumbers);
+        ff.Hc = WindowAxis(u.Hc, w.HcMin, w.HcMax, u.FieldScale, MostFieldNumbers);
+        ff.Hb = WindowAxis(u.Hb, w.HbMin, w.HbMax, u.FieldScale, MostFieldNumbers);
     } else {
         ff.Hc = NumberedAxis(u.Hc, std::min(0.0f, cLo), cHi, u.FieldScale, MostFieldNumbers);
         ff.Hb = NumberedAxis(u.Hb, bLo, bHi, u.FieldScale, MostFieldNumbers);
@@ -277,19 +291,11 @@ std::string WriteForcFigureFiles(const AGM& a, const DensityViews& views, const 
         if (choice.ContourFractions.empty()) {
             ff.Contours = ContourSegments(views.Grid, ContourLevels(ff.Saturation * (choice.Normalise && peak > 0 ? peak : 1), 5));
         } else {
-            // Levels of the grid's own peak, which the cells' peak may pass by
-            // a little (a node takes one cell's value).
-            float gridPeak = 0;
-            for (float v : views.Grid.Dens)
-                if (v > gridPeak) gridPeak = v;
-            std::vector<double> levels;
             caption = "contours at";
-            for (std::size_t k = 0; k < choice.ContourFractions.size(); ++k) {
-                levels.push_back(choice.ContourFractions[k] * gridPeak);
+            for (std::size_t k = 0; k < choice.ContourFractions.size(); ++k)
                 caption += (k ? ", " : " ") + Percent(choice.ContourFractions[k]);
-            }
             caption += " % of the peak";
-            if (gridPeak > 0) ff.Contours = ContourSegments(views.Grid, levels);
+            ff.Contours = ContourSegments(views.Grid, LevelsAtFractions(views.Grid, choice.ContourFractions));
             ff.ThinContours = true;
         }
     }

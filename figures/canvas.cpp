@@ -205,7 +205,13 @@ void DrawAxes(Canvas& c, const PlotFrame& f, const std::string& title, bool note
         // Above the frame and above the power of ten of the y numbers.
         double top = f.Y0 - Gap * F - TitleLift(c);
         if (!f.YAxis.Note.empty() || noteBand) top -= CapHeight(c, F) + Gap * F;
-        DrawText(c, title, (f.X0 + f.X1) / 2, top, 0.5, 1, size, false, true);
+        // Over the frame's middle, moved (or made smaller) to stay on the page.
+        const double room = c.Width - 2 * Pad * F;
+        const double wide = TextWidth(c, title, size, true);
+        const double fit = wide > room && room > 0 ? size * room / wide : size;
+        const double half = std::min(wide, room) / 2;
+        const double x = std::clamp((f.X0 + f.X1) / 2, Pad * F + half, c.Width - Pad * F - half);
+        DrawText(c, title, x, top, 0.5, 1, fit, false, true);
     }
     cairo_restore(c.Cr);
 }

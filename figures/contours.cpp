@@ -73,3 +73,13 @@ std::vector<double> ContourLevels(double saturation, int n) {
     for (int k = 1; k <= n; ++k) levels.push_back(saturation * k / (n + 1));
     return levels;
 }
+
+std::vector<double> LevelsAtFractions(const RegularGrid& grid, const std::vector<double>& fractions) {
+    float peak = 0;
+    for (float v : grid.Dens)
+        if (v > peak) peak = v;
+    std::vector<double> levels;
+    if (!(peak > 0)) return levels;
+    for (double f : fractions) levels.push_back(f * peak);
+    return levels;
+}

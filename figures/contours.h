@@ -12,6 +12,11 @@
 // the level is split by the mean of its corners.
 std::vector<FigureSegment> ContourSegments(const RegularGrid& grid, const std::vector<double>& levels);
 
+// The levels at these fractions of the grid's largest node (the peak the
+// grid itself shows, which may differ a little from the cells' own); none
+// when no node is positive.
+std::vector<double> LevelsAtFractions(const RegularGrid& grid, const std::vector<double>& fractions);
+
 // Evenly spaced levels at the fractions 1/(n+1) .. n/(n+1) of the
 // saturation, on both signs; none when the saturation is not positive.
 std::vector<double> ContourLevels(double saturation, int n);

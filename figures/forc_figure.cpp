@@ -9,6 +9,7 @@
 
 #include "figures/cell_raster.h"
 #include "figures/colormap.h"
+#include "figures/label_tics.h"
 #include "figures/page.h"
 
 namespace {
@@ -22,8 +23,33 @@ struct ForcLayout {
     double Saturation = 1;
     double BarX0 = 0, BarX1 = 0;  // pt
     bool NoteBand = false;        // the bar's power of ten needs a band of its own above the frame
+    std::vector<std::string> Caption;  // its lines, each as wide as the page allows
+    double CaptionPt = 0;              // their font size
     std::string Error;
 };
+
+// The caption's parts (joined by "; ") on as few lines as fit the width;
+// a part wider than the width alone shrinks the font of every line to fit.
+void BreakCaption(Canvas& c, const std::string& caption, double width, ForcLayout& L) {
+    L.Caption.clear();
+    L.CaptionPt = c.FontPt;
+    if (caption.empty()) return;
+    std::vector<std::string> parts;
+    for (std::size_t at = 0;;) {
+        const std::size_t semi = caption.find("; ", at);
+        parts.push_back(caption.substr(at, semi == std::string::npos ? std::string::npos : semi + 1 - at));
+        if (semi == std::string::npos) break;
+        at = semi + 2;
+    }
+    for (const std::string& part : parts) {
+        if (!L.Caption.empty() && TextWidth(c, L.Caption.back() + " " + part, L.CaptionPt) <= width)
+            L.Caption.back() += " " + part;
+        else L.Caption.push_back(part);
+    }
+    double widest = 0;
+    for (const std::string& line : L.Caption) widest = std::max(widest, TextWidth(c, line, L.CaptionPt));
+    if (widest > width && width > 0) L.CaptionPt *= width / widest;
+}
 
 // The span of the cells' finite corners, and the largest finite |value|,
 // in one pass over the cells.
@@ -56,6 +82,31 @@ double SaturationOf(const ForcFigure& fig, const CellStats& s) {
     return s.Largest > 0 ? s.Largest : 1;
 }
 
+// Whether every tic of the x axis can carry its number in the frame's width.
+bool AllNumbered(Canvas& c, const PlotFrame& f) {
+    std::vector<double> pos, ext;
+    for (std::size_t k = 0; k < f.XAxis.Tics.size(); ++k) {
+        pos.push_back(f.X(f.XAxis.Tics[k]));
+        ext.push_back(TextWidth(c, f.XAxis.Numbers.Text[k], c.FontPt));
+    }
+    const std::vector<bool> numbered = NumberedTics(f.XAxis.Tics, pos, ext, 0.8 * c.FontPt);
+    return std::all_of(numbered.begin(), numbered.end(), [](bool b) { return b; });
+}
+
+// A narrow plot whose x numbers would crowd: the next coarser round step
+// (1, 2, 5 x 10^k of the printed unit), until every tic keeps its number,
+// rather than tics without one.
+void CoarserXTics(Canvas& c, const ForcFigure& fig, PlotFrame& f) {
+    if (!(fig.Hc.Scale > 0)) return;
+    const double lo = f.XAxis.Min, hi = f.XAxis.Max;
+    for (int most = static_cast<int>(f.XAxis.Tics.size()) - 1; most >= 2 && !AllNumbered(c, f); --most) {
+        FigureAxis coarser = fig.Hc;
+        coarser.Tics.clear();
+        for (double t : LabelTicValues(lo * fig.Hc.Scale, hi * fig.Hc.Scale, most)) coarser.Tics.push_back(t / fig.Hc.Scale);
+        f.XAxis = PrepareAxis(coarser, lo, hi);
+    }
+}
+
 ForcLayout Layout(Canvas& c, const ForcFigure& fig) {
     ForcLayout L;
     const CellStats stats = StatsOf(fig.Cells);
@@ -78,7 +129,9 @@ ForcLayout Layout(Canvas& c, const ForcFigure& fig) {
     // The bar's power of ten shares the band of the y numbers' one, under the title.
     L.NoteBand = !L.Bar.Note.empty() && L.Frame.YAxis.Note.empty();
     if (L.NoteBand) m.Top += CapHeight(c, F) + Gap * F;
-    if (!fig.Caption.empty()) m.Bottom += LineHeight(c, F) + Gap * F;
+    // Lines from the frame's left edge to the page's right one.
+    BreakCaption(c, fig.Caption, c.Width - m.Left - Pad * F, L);
+    if (!L.Caption.empty()) m.Bottom += L.Caption.size() * LineHeight(c, L.CaptionPt) + Gap * F;
 
     const double availW = c.Width - m.Left - m.Right, availH = c.Height - m.Top - m.Bottom;
     if (!(availW > 2 * F) || !(availH > 2 * F)) {
@@ -105,6 +158,7 @@ ForcLayout Layout(Canvas& c, const ForcFigure& fig) {
         L.Error = "no room for the plot beside its labels";
         return L;
     }
+    CoarserXTics(c, fig, L.Frame);
     L.BarX0 = L.Frame.X1 + barGap;
     L.BarX1 = L.BarX0 + barW;
     return L;
@@ -242,12 +296,19 @@ void DrawContours(Canvas& c, const ForcFigure& fig, const PlotFrame& f) {
     DrawSegments(c, fig.Significance, f, 0.0, 2 * thin, true);
 }
 
-void DrawCaption(Canvas& c, const ForcFigure& fig, const PlotFrame& f) {
-    if (fig.Caption.empty()) return;
+void DrawCaption(Canvas& c, const ForcLayout& L) {
     const double F = c.FontPt;
+    const PlotFrame& f = L.Frame;
     // Under the x label: the label's band as AxisMargins reserves it.
-    const double y = f.Y1 + (TicLong + Gap) * F + CapHeight(c, F) + Gap * F + LineHeight(c, LabelSize * F) + Gap * F;
-    DrawText(c, fig.Caption, f.X0, y, 0, 0, F);
+    double y = f.Y1 + (TicLong + Gap) * F + CapHeight(c, F) + Gap * F + LineHeight(c, LabelSize * F) + Gap * F;
+    // From the frame's left edge, moved left as far as the widest line needs.
+    double widest = 0;
+    for (const std::string& line : L.Caption) widest = std::max(widest, TextWidth(c, line, L.CaptionPt));
+    const double x = std::max(Pad * F, std::min(f.X0, c.Width - Pad * F - widest));
+    for (const std::string& line : L.Caption) {
+        DrawText(c, line, x, y, 0, 0, L.CaptionPt);
+        y += LineHeight(c, L.CaptionPt);
+    }
 }
 
 void DrawColourBar(Canvas& c, const ForcFigure& fig, const ForcLayout& L) {
@@ -332,6 +393,7 @@ ForcPlacement PlaceForcFigure(const ForcFigure& fig, const FigureSize& size) {
     p.HbMin = L.Frame.YAxis.Min;
     p.HbMax = L.Frame.YAxis.Max;
     p.Saturation = L.Saturation;
+    p.HcTics = L.Frame.XAxis.Tics;
     return p;
 }
 
@@ -343,6 +405,6 @@ std::string DrawForcFigure(Canvas& c, const ForcFigure& fig) {
     DrawContours(c, fig, L.Frame);
     DrawAxes(c, L.Frame, fig.Title, L.NoteBand);
     DrawColourBar(c, fig, L);
-    DrawCaption(c, fig, L.Frame);
+    DrawCaption(c, L);
     return "";
 }

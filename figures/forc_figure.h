@@ -20,6 +20,7 @@ struct ForcPlacement {
     double X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;  // PNG pixels; (X0, Y0) the top left corner
     double HcMin = 0, HcMax = 0, HbMin = 0, HbMax = 0;
     double Saturation = 0;
+    std::vector<double> HcTics;             // the x axis's tics, each with its number
     std::string Error;                      // "" or why the page cannot hold the figure
 };
 ForcPlacement PlaceForcFigure(const ForcFigure& fig, const FigureSize& size);

@@ -366,7 +366,9 @@ TEST(ResultCommands, HalfDensityHalvesTheTablesAndSaysSo) {
     ASSERT_EQ(r.status, 0) << r.out;
     const std::string grid = ReadFile(dir + "/h_grid.csv");
     EXPECT_EQ(grid.rfind("Hc (Oe),Hb (Oe),Dens=-1/2 d2M/dHdHR (emu/Oe^2)\n", 0), 0u) << grid.substr(0, 100);
-    EXPECT_NE(grid.find("\n105,200,1.0000001e-05\n"), std::string::npos);  // half of the 2.0000001e-05 of the exact cell
+    // Half of the exact cell's 2.0000001e-05, and the node the mean over its
+    // square, of which the cell's diamond covers one half (the rest is zero).
+    EXPECT_NE(grid.find("\n105,200,5.0000003e-06\n"), std::string::npos);
 }
 
 // A script given with a data file reads that file, and its outputs carry the file's name.

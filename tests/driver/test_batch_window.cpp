@@ -123,61 +123,90 @@ TEST(BatchLog, WithoutReaderMarksOrKeyWaits) {
     for (const Case& c : cases) EXPECT_EQ(CleanBatchLog(c.in), c.out) << c.in;
 }
 
+namespace {
+
+// The quantile q of a coercivity distribution on bins of width step
+// centred at its keys, linear within the bin.
+double Quantile(const std::map<double, double>& cd, double step, double q) {
+    double total = 0;
+    for (const auto& [hc, v] : cd) total += v * step;
+    double run = 0;
+    for (const auto& [hc, v] : cd) {
+        if (v > 0 && run + v * step >= total * q) return hc - step / 2 + step * (total * q - run) / (v * step);
+        run += v * step;
+    }
+    return NAN;
+}
+
+}  // namespace
+
 TEST(BatchWindow, GridFigureAndSummaryInsideTheWindow) {
     if (!RequireTool("python3")) return;
     const std::string dir = MakeTempDir();
     ASSERT_TRUE(Generate(dir, "g.frc", ""));
-    const RunResult r = RunTalvex({"--batch", "--quiet", "--out", dir + "/w", "--format", "svg", "--range",
-                                   "0:400,-200:200", "g.frc"},
-                                  dir);
-    ASSERT_EQ(r.status, 0) << r.out;
-    const auto rows = Rows(ReadFile(dir + "/w/summary.csv"));
-    ASSERT_EQ(rows.size(), 1u);
-    const auto& row = rows[0];
-    EXPECT_EQ(Num(row, "window_Hc_max"), 400);
-    EXPECT_EQ(Num(row, "window_Hb_min"), -200);
-    // Every node of the grid export inside the window.
-    const std::vector<GridNode> nodes = GridNodes(ReadFile(dir + "/w/g_grid.csv"));
-    ASSERT_FALSE(nodes.empty());
-    double step = INFINITY;
-    for (const GridNode& n : nodes) {
-        EXPECT_TRUE(n.Hc >= 0 && n.Hc <= 400 && n.Hb >= -200 && n.Hb <= 200) << n.Hc << ", " << n.Hb;
-        if (n.Hc != nodes[0].Hc) step = std::min(step, std::fabs(n.Hc - nodes[0].Hc));
-    }
-    // The diagram's axes end at the window: no tic number past it.
-    const std::string svg = ReadFile(dir + "/w/g_forc.svg");
-    EXPECT_NE(svg.find(">400</text>"), std::string::npos);
-    EXPECT_EQ(svg.find(">600</text>"), std::string::npos);
-    EXPECT_EQ(svg.find(">\xE2\x88\x92" "400</text>"), std::string::npos);
-    // The integral and the median Hc from the grid export, node by node.
-    std::map<double, double> cd;
-    double integral = 0;
-    for (const GridNode& n : nodes) {
-        if (std::isnan(n.Dens)) continue;
-        cd[n.Hc] += n.Dens * step;
-        integral += 2 * n.Dens * step * step;  // dH dHR = 2 dHc dHb
-    }
-    double total = 0;
-    for (const auto& [hc, v] : cd) total += v * step;
-    double run = 0, median = NAN;
-    for (const auto& [hc, v] : cd) {
-        if (run + v * step >= total / 2) {
-            median = hc - step / 2 + step * (total / 2 - run) / (v * step);
-            break;
+    // A window given, and the whole extent of the points.
+    for (const std::vector<std::string>& window :
+         {std::vector<std::string>{"--range", "0:400,-200:200"}, std::vector<std::string>{"--full-range"}}) {
+        SCOPED_TRACE(window[0]);
+        const bool given = window.size() == 2;
+        const std::string out = dir + (given ? "/w" : "/f");
+        std::vector<std::string> args = {"--batch", "--quiet", "--out", out, "--format", "svg"};
+        args.insert(args.end(), window.begin(), window.end());
+        args.push_back("g.frc");
+        const RunResult r = RunTalvex(args, dir);
+        ASSERT_EQ(r.status, 0) << r.out;
+        const auto rows = Rows(ReadFile(out + "/summary.csv"));
+        ASSERT_EQ(rows.size(), 1u);
+        const auto& row = rows[0];
+        const std::vector<GridNode> nodes = GridNodes(ReadFile(out + "/g_grid.csv"));
+        ASSERT_FALSE(nodes.empty());
+        double step = INFINITY;
+        for (const GridNode& n : nodes)
+            if (n.Hc != nodes[0].Hc) step = std::min(step, std::fabs(n.Hc - nodes[0].Hc));
+        if (given) {
+            EXPECT_EQ(Num(row, "window_Hc_max"), 400);
+            EXPECT_EQ(Num(row, "window_Hb_min"), -200);
+            // Every node of the grid export inside the window.
+            for (const GridNode& n : nodes)
+                EXPECT_TRUE(n.Hc >= 0 && n.Hc <= 400 && n.Hb >= -200 && n.Hb <= 200) << n.Hc << ", " << n.Hb;
+            // The diagram's axes end at the window: no tic number past it.
+            const std::string svg = ReadFile(out + "/g_forc.svg");
+            EXPECT_NE(svg.find(">400</text>"), std::string::npos);
+            EXPECT_EQ(svg.find(">600</text>"), std::string::npos);
+            EXPECT_EQ(svg.find(">\xE2\x88\x92" "400</text>"), std::string::npos);
         }
-        run += v * step;
+        // The integral and the distribution's statistics from the grid export, node by node.
+        std::map<double, double> cd;
+        double integral = 0;
+        for (const GridNode& n : nodes) {
+            if (std::isnan(n.Dens)) continue;
+            cd[n.Hc] += n.Dens * step;
+            integral += 2 * n.Dens * step * step;  // dH dHR = 2 dHc dHb
+        }
+        double peak = NAN, most = -INFINITY;
+        for (const auto& [hc, v] : cd)
+            if (v > most) most = v, peak = hc;
+        // The summary integrates the cells whose centre lies in the window,
+        // the grid's nodes the squares about them: they differ by the cells
+        // cut by the window's edges. (Nodes that took the value of the cell
+        // at their centre saw every second cell only: the sum of this noisy
+        // exact density stood 12 % high in the window, 16 % over the whole
+        // extent.)
+        EXPECT_NEAR(Num(row, "integrated_density"), integral, 0.015 * std::fabs(integral));
+        const struct {
+            const char* column;
+            double q;
+        } quantiles[] = {{"cd_q1_Hc", 0.25}, {"median_Hc", 0.5}, {"cd_q3_Hc", 0.75}};
+        for (const auto& c : quantiles) {
+            const double want = Quantile(cd, step, c.q);
+            EXPECT_NEAR(Num(row, c.column), want, 0.01 * want) << c.column;
+        }
+        EXPECT_NEAR(Num(row, "cd_peak_Hc"), peak, 1e-3 * step);
+        EXPECT_NEAR(Num(row, "cd_iqr_Hc"), Num(row, "cd_q3_Hc") - Num(row, "cd_q1_Hc"), 1e-3);
+        const double noise = Num(row, "noise_fraction");
+        EXPECT_TRUE(noise >= 0 && noise < 0.5) << noise;
+        EXPECT_EQ(row.at("half_density"), "off");
     }
-    // The summary integrates the cells themselves (exact also for a sparse
-    // map); a grid node takes the value of one of the two cells about it, so
-    // the grid's sum of this noisy exact density stands some 12 % higher.
-    EXPECT_NEAR(Num(row, "median_Hc"), median, 0.02 * median);
-    EXPECT_NEAR(Num(row, "integrated_density"), integral, 0.15 * std::fabs(integral));
-    EXPECT_LT(Num(row, "cd_q1_Hc"), Num(row, "median_Hc"));
-    EXPECT_GT(Num(row, "cd_q3_Hc"), Num(row, "median_Hc"));
-    EXPECT_NEAR(Num(row, "cd_iqr_Hc"), Num(row, "cd_q3_Hc") - Num(row, "cd_q1_Hc"), 1e-3);
-    const double noise = Num(row, "noise_fraction");
-    EXPECT_TRUE(noise >= 0 && noise < 0.5) << noise;
-    EXPECT_EQ(row.at("half_density"), "off");
 }
 
 TEST(BatchWindow, DefaultWindowIsTheHeadersAndFullRangeKeepsEveryPoint) {
@@ -225,4 +254,27 @@ TEST(BatchWindow, LastPointsOffTheGridChangeNothingOnceTreated) {
     // Drop gives fewer points; the log of a batch carries no reader marks.
     EXPECT_EQ(std::atol(by["drop"].at("points").c_str()) + 197, std::atol(by["keep"].at("points").c_str()));
     EXPECT_EQ(ReadFile(dir + "/keep/off.log").find("ABCDEFG"), std::string::npos);
+}
+
+TEST(BatchWindow, SignificanceLineNeedsTheSmoothing) {
+    if (!RequireTool("python3")) return;
+    const std::string dir = MakeTempDir();
+    ASSERT_TRUE(Generate(dir, "g.frc", ""));
+    struct Case {
+        std::vector<std::string> smoothing;
+        bool dashed;
+    } cases[] = {{{"--smoothing", "3"}, true}, {{"--smoothing", "0"}, false}};
+    for (const Case& c : cases) {
+        const std::string out = dir + (c.dashed ? "/s" : "/e");
+        std::vector<std::string> args = {"--batch", "--quiet", "--out", out, "--format", "svg", "--significance"};
+        args.insert(args.end(), c.smoothing.begin(), c.smoothing.end());
+        args.push_back("g.frc");
+        ASSERT_EQ(RunTalvex(args, dir).status, 0);
+        const std::string svg = ReadFile(out + "/g_forc.svg");
+        EXPECT_EQ(svg.find("stroke-dasharray") != std::string::npos, c.dashed);
+        EXPECT_EQ(svg.find(">dashed: density twice its standard error</text>") != std::string::npos, c.dashed);
+        EXPECT_EQ(ReadFile(out + "/g.log").find("No significance line: it needs the smoothed density") ==
+                      std::string::npos,
+                  c.dashed);
+    }
 }

@@ -1,6 +1,7 @@
 // The FORC diagram's layout: tics at round steps with a number each, text
-// boxes of the title, labels, numbers and colour bar that never meet (as the
-// SVG places them), and a plot shape that follows the field window.
+// boxes of the title, labels, numbers, colour bar and caption that never
+// meet and stay on the page (as the SVG places them), a coarser step where
+// the numbers would crowd, and a plot shape that follows the field window.
 #include <cairo.h>
 #include <gtest/gtest.h>
 
@@ -78,7 +79,7 @@ ForcFigure WindowFigure(int unitSystem, double hcMax, double hbHalf, double peak
     f.Saturation = peak;
     f.Bar = axis(u.Density, -peak, peak, 1, 7);
     f.AspectLimit = 2;
-    f.Caption = "contours at 5, 10, 20, 30, 50, 70, 90 % of the peak";
+    f.Caption = "contours at 5, 10, 20, 30, 50, 70, 90 % of the peak; dashed: density twice its standard error";
     return f;
 }
 
@@ -128,8 +129,16 @@ TEST(FigureLayout, NoTextMeetsAnotherOverFieldRangesUnitsAndPeaks) {
             const ForcFigure f = WindowFigure(c.unitSystem, c.hcMax, c.hbHalf, c.peak, c.title);
             const std::string path = dir / "f.svg";
             ASSERT_EQ(WriteForcFigure(path, f, size, FigureFormat::Svg), "");
-            const std::vector<Box> boxes = TextBoxes(ReadFile(path), page.Canvas());
+            const std::string svg = ReadFile(path);
+            const std::vector<Box> boxes = TextBoxes(svg, page.Canvas());
             ASSERT_GE(boxes.size(), 8u);
+            // Every text on the page.
+            std::smatch m;
+            ASSERT_TRUE(std::regex_search(svg, m, std::regex("width=\"([0-9.]+)pt\" height=\"([0-9.]+)pt\"")));
+            const double w = std::stod(m[1]), h = std::stod(m[2]);
+            for (const Box& b : boxes)
+                EXPECT_TRUE(b.X0 >= 0 && b.Y0 >= 0 && b.X1 <= w && b.Y1 <= h)
+                    << "'" << b.Text << "' at " << b.X0 << ".." << b.X1 << ", " << b.Y0 << ".." << b.Y1;
             for (std::size_t i = 0; i < boxes.size(); ++i)
                 for (std::size_t j = i + 1; j < boxes.size(); ++j)
                     EXPECT_FALSE(Meet(boxes[i], boxes[j])) << "'" << boxes[i].Text << "' and '" << boxes[j].Text << "'";
@@ -156,4 +165,22 @@ TEST(FigureLayout, PlotShapeFollowsTheWindowWithinALimit) {
         EXPECT_DOUBLE_EQ(p.HcMax, c.hcMax);
         EXPECT_DOUBLE_EQ(p.HbMin, -c.hbHalf);
     }
+}
+
+TEST(FigureLayout, ANarrowPlotTakesACoarserStepForItsNumbers) {
+    // Hc 0 .. 1000 in steps of 200 on a plot half as wide as it is high, on
+    // a small page: the numbers would crowd, so the step grows to 500 and
+    // every tic keeps its number.
+    ScratchDir dir;
+    const ForcFigure f = WindowFigure(0, 1000, 1850, 1e-6, "narrow");
+    ASSERT_EQ(f.Hc.Tics.size(), 6u);
+    const ForcPlacement p = PlaceForcFigure(f, FigureSize{90, 70, 300});
+    ASSERT_EQ(p.Error, "");
+    EXPECT_EQ(p.HcTics, (std::vector<double>{0, 500, 1000}));
+    const std::string path = dir / "n.svg";
+    ASSERT_EQ(WriteForcFigure(path, f, FigureSize{90, 70, 300}, FigureFormat::Svg), "");
+    const std::string svg = ReadFile(path);
+    for (const char* number : {">0</text>", ">500</text>", ">1000</text>"}) EXPECT_NE(svg.find(number), std::string::npos) << number;
+    // The wide default page keeps the finer step.
+    EXPECT_EQ(PlaceForcFigure(f, FigureSize{}).HcTics.size(), 6u);
 }

@@ -1,0 +1,112 @@
+// Node means of the density over the nodes' squares.
+#include "engine/grid_means.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// A convex polygon in the grid's node units (node (i, j) at x = i, y = j).
+// A cell's four corners clipped by the four sides of a square gain at most
+// one corner per side; the room beyond that takes the corners rounding may
+// add to a sliver, and a corner past it is left out (an area of rounding
+// size).
+constexpr int MostCorners = 16;
+struct Polygon {
+    double X[MostCorners], Y[MostCorners];
+    int N = 0;
+    void Add(double x, double y) {
+        if (N < MostCorners) X[N] = x, Y[N++] = y;
+    }
+};
+
+// The part of p on one side of the line x = at (axis 0) or y = at (axis 1):
+// above it with high, else below.
+Polygon Clip(const Polygon& p, int axis, double at, bool high) {
+    Polygon out;
+    for (int k = 0; k < p.N; ++k) {
+        const int n = (k + 1) % p.N;
+        const double a = (axis == 0 ? p.X[k] : p.Y[k]) - at, b = (axis == 0 ? p.X[n] : p.Y[n]) - at;
+        const bool inA = high ? a >= 0 : a <= 0, inB = high ? b >= 0 : b <= 0;
+        if (inA) out.Add(p.X[k], p.Y[k]);
+        if (inA != inB) {
+            const double t = a / (a - b);
+            out.Add(p.X[k] + t * (p.X[n] - p.X[k]), p.Y[k] + t * (p.Y[n] - p.Y[k]));
+        }
+    }
+    return out;
+}
+
+double Area(const Polygon& p) {
+    double twice = 0;
+    for (int k = 0; k < p.N; ++k) {
+        const int n = (k + 1) % p.N;
+        twice += p.X[k] * p.Y[n] - p.X[n] * p.Y[k];
+    }
+    return std::fabs(twice) / 2;
+}
+
+}  // namespace
+
+std::string AverageOnGrid(const std::vector<DensityCell>& cells, double step, RegularGrid& grid) {
+    const std::string error = ResampleOnGrid(cells, step, grid);
+    if (!error.empty() || grid.Dens.empty()) return error;
+    // The defined nodes gather density x area, then divide by their area.
+    std::vector<float> area(grid.Dens.size(), 0.0f);
+    for (float& v : grid.Dens)
+        if (!std::isnan(v)) v = 0;
+    const double lastI = double(grid.NHc) - 1, lastJ = double(grid.NHb) - 1;
+    for (const DensityCell& c : cells) {
+        if (!CoversArea(c) || std::isnan(c.Dens)) continue;
+        // Corners (H1, HRf), (H2, HRf), (H2, HRg), (H1, HRg) in node units.
+        const double H[4] = {c.H1, c.H2, c.H2, c.H1}, HR[4] = {c.HRf, c.HRf, c.HRg, c.HRg};
+        Polygon cell;
+        cell.N = 4;
+        for (int k = 0; k < 4; ++k) {
+            cell.X[k] = ((H[k] - HR[k]) / 2 - grid.Hc0) / step;
+            cell.Y[k] = ((H[k] + HR[k]) / 2 - grid.Hb0) / step;
+        }
+        const double x0 = *std::min_element(cell.X, cell.X + 4), x1 = *std::max_element(cell.X, cell.X + 4);
+        const double y0 = *std::min_element(cell.Y, cell.Y + 4), y1 = *std::max_element(cell.Y, cell.Y + 4);
+        // The squares that reach into the cell's box; clamped as doubles first.
+        const long i0 = static_cast<long>(std::clamp(std::floor(x0 - 0.5) + 1, 0.0, lastI + 1));
+        const long i1 = static_cast<long>(std::clamp(std::ceil(x1 + 0.5) - 1, -1.0, lastI));
+        const long j0 = static_cast<long>(std::clamp(std::floor(y0 - 0.5) + 1, 0.0, lastJ + 1));
+        const long j1 = static_cast<long>(std::clamp(std::ceil(y1 + 0.5) - 1, -1.0, lastJ));
+        for (long j = j0; j <= j1; ++j) {
+            const Polygon row = Clip(Clip(cell, 1, j - 0.5, true), 1, j + 0.5, false);
+            if (row.N < 3) continue;
+            for (long i = i0; i <= i1; ++i) {
+                const std::size_t at = static_cast<std::size_t>(j) * grid.NHc + static_cast<std::size_t>(i);
+                if (std::isnan(grid.Dens[at])) continue;
+                const double a = Area(Clip(Clip(row, 0, i - 0.5, true), 0, i + 0.5, false));
+                if (!(a > 0)) continue;
+                grid.Dens[at] += static_cast<float>(c.Dens * a);
+                area[at] += static_cast<float>(a);
+            }
+        }
+    }
+    for (std::size_t k = 0; k < grid.Dens.size(); ++k)
+        if (!std::isnan(grid.Dens[k])) grid.Dens[k] = area[k] > 0 ? grid.Dens[k] / area[k] : NAN;
+    return "";
+}
+
+std::string SignificanceOnGrid(const std::vector<DensityCell>& density, const std::vector<DensityCell>& error,
+                               double step, RegularGrid& grid) {
+    std::string e = AverageOnGrid(density, step, grid);
+    if (!e.empty()) return e;
+    std::vector<DensityCell> positive = error;
+    for (DensityCell& c : positive)
+        if (!(c.Dens > 0)) c.Dens = NAN;
+    RegularGrid se;
+    e = AverageOnGrid(positive, step, se);
+    if (!e.empty()) return e;
+    if (se.NHc != grid.NHc || se.NHb != grid.NHb) {
+        // Cells of another shape than the density's: no node to compare.
+        for (float& v : grid.Dens) v = NAN;
+        return "";
+    }
+    for (std::size_t k = 0; k < grid.Dens.size(); ++k)
+        grid.Dens[k] = se.Dens[k] > 0 ? grid.Dens[k] / se.Dens[k] : NAN;
+    return "";
+}
