@@ -33,31 +33,33 @@ FieldWindow WindowOfGrid(const RegularGrid& g) {
     FieldWindow w;
     if (g.NHc == 0 || g.NHb == 0 || !(g.Step > 0)) return w;
     double bLo = INFINITY, bHi = -INFINITY, cHi = -INFINITY;
-    // The box [0, Hc] x [-B, B] of the largest area inside the defined
-    // nodes: B the least half-height about zero of the columns up to Hc.
-    double reach = INFINITY, bestArea = 0, bestHc = NAN, bestB = NAN;
     for (uint32_t i = 0; i < g.NHc; ++i) {
         uint32_t lo = 0, hi = 0;
         if (!ColumnSpan(g, i, lo, hi)) continue;
         bLo = std::min(bLo, g.Hb(lo));
         bHi = std::max(bHi, g.Hb(hi));
         cHi = std::max(cHi, g.Hc(i));
-        reach = std::min(reach, std::max(0.0, std::min(-g.Hb(lo), g.Hb(hi))));
-        const double hc = g.Hc(i) + g.Step / 2;
-        if (hc * reach > bestArea) bestArea = hc * reach, bestHc = hc, bestB = reach;
     }
     if (!std::isfinite(bLo)) return w;
     w.HcMin = 0;
-    if (bestArea > 0) {
-        w.HcMax = bestHc;
-        w.HbMin = -bestB;
-        w.HbMax = bestB;
-        return w;
+    const double half = g.Step / 2;
+    if (bLo < 0 && bHi > 0) {
+        // Hb as far about zero as the data reach on both sides; Hc as far as
+        // a defined node stands inside that band: nothing measured is cut.
+        const double reach = std::min(-bLo, bHi);
+        double hc = -INFINITY;
+        for (uint32_t i = 0; i < g.NHc; ++i)
+            for (uint32_t j = 0; j < g.NHb; ++j)
+                if (!std::isnan(g.At(i, j)) && std::fabs(g.Hb(j)) <= reach) hc = std::max(hc, g.Hc(i));
+        w.HcMax = hc + half;
+        w.HbMin = -reach - half;
+        w.HbMax = reach + half;
+        return w.Valid() ? w : FieldWindow{};
     }
     // Nothing about zero: the whole extent.
-    w.HcMax = std::max(cHi + g.Step / 2, g.Step);
-    w.HbMin = bLo - g.Step / 2;
-    w.HbMax = bHi + g.Step / 2;
+    w.HcMax = std::max(cHi + half, g.Step);
+    w.HbMin = bLo - half;
+    w.HbMax = bHi + half;
     return w.Valid() ? w : FieldWindow{};
 }
 

@@ -36,11 +36,11 @@ struct FigureRange {
 // in order.
 FieldWindow WindowOfHeader(const HeaderLimits& h);
 
-// The box where the density is defined: Hc from zero, Hb symmetric about
-// zero, the box of the largest area whose columns' defined nodes reach its
-// top and bottom (the measured triangle narrows the columns as Hc grows);
-// the whole extent of the defined nodes when none reach both sides of zero.
-// Invalid when no node is defined.
+// The box where the density is defined: Hb symmetric about zero as far as
+// the defined nodes reach on both sides, Hc from zero to the last defined
+// node inside that band (the empty lower triangle of a FORC set is left out,
+// nothing measured inside the band is cut); the whole extent of the defined
+// nodes when none lie on both sides of zero. Invalid when no node is defined.
 FieldWindow WindowOfGrid(const RegularGrid& g);
 
 // The measured window: the header's box where it has one, else the grid's.

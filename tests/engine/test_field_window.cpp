@@ -42,11 +42,11 @@ TEST(FieldWindow, FromTheDefinedNodesSymmetricInHb) {
         double hMax, hrMin;
         double hbLo, hbHi, hcHi;
     } cases[] = {
-        // Column Hc spans Hb from hrMin + Hc to hMax - Hc: the largest box
-        // [0, Hc] x [-B, B] inside has B + Hc = min(hMax, -hrMin), Hc = B.
-        {1000, -1000, -500, 500, 500},
-        {300, -1800, -150, 150, 150},
-        {1800, -300, -150, 150, 150},
+        // Column Hc spans Hb from hrMin + Hc to hMax - Hc: B = min(hMax,
+        // -hrMin), and Hc reaches hMax + B (or B - hrMin) at the band's edge.
+        {1000, -1000, -1000, 1000, 1000},
+        {300, -1800, -300, 300, 600},
+        {1800, -300, -300, 300, 600},
     };
     for (const Case& c : cases) {
         const FieldWindow w = WindowOfGrid(Triangle(c.hMax, c.hrMin));
