@@ -38,6 +38,7 @@
 #include <thread>
 #include <vector>
 
+#include "datafiles/data_file.h"
 #include "core/script.h"
 #include "display/model.h"
 #include "driver/commands.h"
@@ -151,8 +152,7 @@ void ChildFloor(const std::string& file, int reps, Result& out) {
 
 void ReadFile(const std::string& file) {
     TheScript->AGMFileName = file;
-    TheAGM->ReadHeaders();
-    TheAGM->ReadAGMData();
+    ReadDataFile(*TheAGM);
 }
 
 void ChildRead(const std::string& file, Result& out) {

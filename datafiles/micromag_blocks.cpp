@@ -10,18 +10,20 @@
 #include "core/script.h"
 #include "core/shown_text.h"
 #include "datafiles/reader_support.h"
+#include "datafiles/data_read.h"
+#include "datafiles/kind_readers.h"
 #include "engine/agm.h"
 
-void AGM::SkipBlock() {
+void SkipBlock(DataRead& r) {
     std::string line;
-    while (std::getline(AGMFile, line) && !line.empty()) {
+    while (std::getline(r.File, line) && !line.empty()) {
     }
     if (TheScript->Verbose) std::cout << "Skip";
 }
 
-void AGM::ReadINSTRUMENT(bool nameLine) {
+void ReadINSTRUMENT(DataRead& r, bool nameLine) {
     Script& s = *TheScript;
-    TextInFile& f = AGMFile;
+    TextInFile& f = r.File;
     std::cout << std::endl << "ReadINSTRUMENT |";
     std::string line;
     if (nameLine) {
@@ -45,16 +47,16 @@ void AGM::ReadINSTRUMENT(bool nameLine) {
                     std::string si;
                     f >> si;
                     s.CheckScript(si, "SI");
-                    UnitSystem = 1;
+                    r.Rec.UnitSystem = 1;
                     std::cout << "Units:Hybrid SI";
                 } else if (At(w, 0) == 'c') {
                     s.CheckScript(w, "cgs");
-                    UnitSystem = 0;
+                    r.Rec.UnitSystem = 0;
                     std::cout << "Units:cgs";
                 } else {
                     FatalStop("Unrecognized unit system");
                 }
-                CheckAGMRead();
+                if (f.fail()) FatalStop("Read error in AGM file");
             }
         }
         SkipRestOfLine(f);
@@ -65,9 +67,9 @@ void AGM::ReadINSTRUMENT(bool nameLine) {
     }
 }
 
-void AGM::ReadPROCESSING() {
+void ReadPROCESSING(DataRead& r) {
     Script& s = *TheScript;
-    TextInFile& f = AGMFile;
+    TextInFile& f = r.File;
     std::cout << std::endl << "ReadPROCESSING |";
     std::string line;
     std::getline(f, line);
@@ -89,8 +91,8 @@ void AGM::ReadPROCESSING() {
                     f >> w;
                     if (!HasPrefix(w, "N/A", rest)) s.CheckScript(w, "No");
                 } else {
-                    f >> SlopeCorrection;
-                    std::cout << "Read SlopeCorrection = " << SlopeCorrection;
+                    f >> r.Rec.SlopeCorrection;
+                    std::cout << "Read SlopeCorrection = " << r.Rec.SlopeCorrection;
                     if (f.fail()) FatalStop("Read error in AGM file");
                 }
             }
@@ -103,9 +105,9 @@ void AGM::ReadPROCESSING() {
     }
 }
 
-void AGM::ReadVIEWPORT() {
+void ReadVIEWPORT(DataRead& r) {
     Script& s = *TheScript;
-    TextInFile& f = AGMFile;
+    TextInFile& f = r.File;
     std::string line;
     std::getline(f, line);
     s.CheckScript(line, "VIEWPORT");
@@ -142,9 +144,9 @@ static void ReadScriptValue(std::istream& f, T& v, const char* label, bool print
 
 // The segment table of a hysteresis-loop file: two title lines, a units
 // line, then one line per segment.
-static void ReadSegmentTable(AGM& a) {
+static void ReadSegmentTable(DataRead& r) {
     Script& s = *TheScript;
-    TextInFile& f = a.AGMFile;
+    TextInFile& f = r.File;
     std::string line, w;
     std::getline(f, line);
     s.CheckScript(line, "Segment   Averaging");
@@ -153,8 +155,8 @@ static void ReadSegmentTable(AGM& a) {
     f >> std::ws >> w;
     s.CheckScript(w, "(s)");
     SkipRestOfLine(f);
-    a.NForc = a.NSegs;
-    for (unsigned i = 1; i <= a.NSegs; ++i) {
+    r.Rec.NForc = r.Rec.NSegs;
+    for (unsigned i = 1; i <= r.Rec.NSegs; ++i) {
         unsigned n = 0, index = 0;
         float v[5] = {0, 0, 0, 0, 0};
         char sep = 0;
@@ -168,9 +170,9 @@ static void ReadSegmentTable(AGM& a) {
     }
 }
 
-static void ReadColumnTitles(AGM& a) {
+static void ReadColumnTitles(DataRead& r) {
     Script& s = *TheScript;
-    TextInFile& f = a.AGMFile;
+    TextInFile& f = r.File;
     std::string w;
     f >> std::ws >> w;
     std::cout << "Read 'Adjusted' line, had string " << ShownText(w) << std::endl;
@@ -183,18 +185,18 @@ static void ReadColumnTitles(AGM& a) {
     SkipRestOfLine(f);
     std::string hUnit, mUnit, rest;
     f >> hUnit >> mUnit;
-    int us = a.UnitSystem == 1 ? 1 : 0;
-    s.CheckScript(hUnit, "(" + a.HUnits[us] + ")");
+    int us = r.Rec.UnitSystem == 1 ? 1 : 0;
+    s.CheckScript(hUnit, "(" + std::string(FieldUnitNames[us]) + ")");
     // The SI moment unit: "Am" with a Latin-1 superscript two in older files,
     // the plain "Am2" or a UTF-8 superscript two in newer ones.
-    if (us == 1 && (AGM::HasPrefix(mUnit, "(Am2)", rest) || AGM::HasPrefix(mUnit, "(Am\xC2\xB2)", rest)))
+    if (us == 1 && (HasPrefix(mUnit, "(Am2)", rest) || HasPrefix(mUnit, "(Am\xC2\xB2)", rest)))
         return;
-    s.CheckScript(mUnit, "(" + a.MUnits[us] + ")");
+    s.CheckScript(mUnit, "(" + std::string(MomentUnitNames[us]) + ")");
 }
 
-void AGM::ReadSCRIPT() {
+void ReadSCRIPT(DataRead& r) {
     Script& s = *TheScript;
-    TextInFile& f = AGMFile;
+    TextInFile& f = r.File;
     bool verbose = s.Verbose;
     std::cout << std::endl << "Entering ReadSCRIPT %";
     std::string w, lastWord;
@@ -208,15 +210,15 @@ void AGM::ReadSCRIPT() {
             switch (At(w, 1)) {
                 case 'C':
                     s.CheckScript(w, "HCal");
-                    ReadScriptValue(f, HCal, "Read HCal=", verbose);
+                    ReadScriptValue(f, r.Rec.HCal, "Read HCal=", verbose);
                     break;
                 case 'N':
                     s.CheckScript(w, "HNcr");
-                    ReadScriptValue(f, HNcr, "Read HNcr=", verbose);
+                    ReadScriptValue(f, r.Rec.HNcr, "Read HNcr=", verbose);
                     break;
                 case 'S':
                     s.CheckScript(w, "HSat");
-                    ReadScriptValue(f, HSat, "Read HSat=", verbose);
+                    ReadScriptValue(f, r.Rec.HSat, "Read HSat=", verbose);
                     break;
                 case 'b':
                     if (At(w, 2) == '1') {
@@ -229,7 +231,7 @@ void AGM::ReadSCRIPT() {
                     break;
                 case 'y': {
                     s.CheckScript(w, "Hysteresis");
-                    if (AGMode != 0) FatalStop("word " + ShownText(w) + "only allowed here in PMC_Hyst mode!");
+                    if (r.Rec.AGMode != HysteresisLoopFile) FatalStop("word " + ShownText(w) + "only allowed here in PMC_Hyst mode!");
                     std::string loop, yes;
                     f >> loop >> yes;
                     lastWord = yes;
@@ -244,9 +246,9 @@ void AGM::ReadSCRIPT() {
             f >> w;
             lastWord = w;
             if (At(w, 1) == 'F') {
-                ForbidInHystMode(w);
+                ForbidInHystMode(r.Rec.AGMode, w);
                 s.CheckScript(w, "NForc");
-                ReadScriptValue(f, NForcF, "Read NForc=", true);
+                ReadScriptValue(f, r.Rec.NForcF, "Read NForc=", true);
                 std::cout << std::endl;
             } else if (At(w, 1) == 'u') {
                 s.CheckScript(w, "Number");
@@ -257,12 +259,12 @@ void AGM::ReadSCRIPT() {
                 if (At(w3, 0) == 'd') {
                     s.CheckScript(w3, "data");
                     if (f.fail()) FatalStop("before Number of Data line" + ShownText(w));
-                    ReadScriptValue(f, NData, "Read NData=", true);
+                    ReadScriptValue(f, r.Rec.NData, "Read NData=", true);
                     std::cout << std::endl;
                     if (f.fail()) FatalStop("after Number of Data line" + ShownText(w));
                 } else if (At(w3, 0) == 's') {
                     s.CheckScript(w3, "segments");
-                    ReadValueOrNA(f, NSegs);
+                    ReadValueOrNA(f, r.Rec.NSegs);
                 } else {
                     FatalStop("Unrec. line:" + ShownText(w + w2 + w3));
                 }
@@ -303,26 +305,26 @@ void AGM::ReadSCRIPT() {
 
     std::cout << "Done Reading SCRIPT block, at data" << std::endl;
     if (f.fail()) FatalStop("Bad input file after reading SCRIPT block" + ShownText(lastWord));
-    if (NForcF == 0) NForcF = 50;
-    if (AGMode == 1) {
-        if (NSegs != 2 * NForcF)
-            std::cout << "NSegs=" << NSegs << " should be twice NForc= " << NForcF
+    if (r.Rec.NForcF == 0) r.Rec.NForcF = 50;
+    if (r.Rec.AGMode == MicroMagForcFile) {
+        if (r.Rec.NSegs != 2 * r.Rec.NForcF)
+            std::cout << "NSegs=" << r.Rec.NSegs << " should be twice NForc= " << r.Rec.NForcF
                       << " and it isn't! Will reserve space for larger." << std::endl;
-        uint16_t h = NSegs / 2;
-        NForc = std::max(NForcF, h);
+        uint16_t h = r.Rec.NSegs / 2;
+        r.Rec.NForc = std::max(r.Rec.NForcF, h);
         // "Number of data" counts one calibration point per FORC.
-        uint16_t calib = std::min(NForcF, h);
-        GrowPointArrays(*this, NData > calib ? NData - calib : 0);
+        uint16_t calib = std::min(r.Rec.NForcF, h);
+        GrowPointArrays(r, r.Rec.NData > calib ? r.Rec.NData - calib : 0);
         if (verbose)
-            std::cout << "Allocating space for " << NForc << " FORCs and " << FORCNet_Info->NV_
+            std::cout << "Allocating space for " << r.Rec.NForc << " FORCs and " << r.Rec.Points.Capacity
                       << " points" << std::endl;
-    } else if (AGMode == 0) {
+    } else if (r.Rec.AGMode == HysteresisLoopFile) {
         std::cout << "Hysteresis mode NOT recently debugged, press key" << std::endl;
         WaitKey();
-        GrowPointArrays(*this, NData);
-        ReadSegmentTable(*this);
+        GrowPointArrays(r, r.Rec.NData);
+        ReadSegmentTable(r);
         // One curve per segment: the header's count of curves is NSegs.
-        NForcF = NSegs;
+        r.Rec.NForcF = r.Rec.NSegs;
     }
-    ReadColumnTitles(*this);
+    ReadColumnTitles(r);
 }

@@ -13,7 +13,9 @@
 #include <thread>
 
 #include "core/script.h"
+#include "datafiles/data_file.h"
 #include "datafiles/density_writer.h"
+#include "datafiles/file_kinds.h"
 #include "driver/reset.h"
 #include "driver/result_files.h"
 #include "engine/agm.h"
@@ -23,17 +25,6 @@
 #include "engine/smoothing_auto.h"
 
 namespace {
-
-const char* KindName(int mode) {
-    switch (mode) {
-        case 0: return "MicroMag hysteresis loop";
-        case 1: return "MicroMag FORC";
-        case 2: return "VSM comma-separated";
-        case 3: return "VSM FORC";
-        case 4: return "Lake Shore VSM FORC";
-        default: return "";
-    }
-}
 
 std::string Absolute(const std::string& path) {
     if (!path.empty() && path[0] == '/') return path;
@@ -81,8 +72,7 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job) {
     // Read as "AGM_Read name DROP_FIRST n" (or KEEP_FIRST) reads.
     a.DropFirst = o.DropFirst ? 2 : 0;
     a.DropRight = static_cast<uint16_t>(o.DropRight);
-    a.ReadHeaders();
-    a.ReadAGMData();
+    ReadDataFile(a);
     r.Kind = KindName(a.AGMode);
     r.UnitSystem = a.UnitSystem == 1 ? "SI" : "cgs";
     r.FieldUnit = a.UnitSystem == 1 ? "T" : "Oe";
@@ -104,7 +94,7 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job) {
     // The reversible curve gives the reversible fraction; a hysteresis loop
     // has no FORCs to take a density from.
     a.AFlags |= AF_MR;
-    const bool forc = a.AGMode != 0;
+    const bool forc = a.AGMode != HysteresisLoopFile;
     if (forc && !a.PreisNet_Info) a.PreisNet_Info = new NetInfo;
     if (forc && !a.TempNet_Info) a.TempNet_Info = new NetInfo;
     TheAnalysis->Stale = true;
