@@ -1,6 +1,6 @@
 // Timed runs on measurement files: for each file, the time and peak memory of
 //   floor     the same bytes parsed by a bare std::from_chars loop, in memory
-//   read      ReadHeaders + ReadAGMData
+//   read      ReadDataFile, as AGM_Read reads
 //   analysis  one full DriftCor + CalcRev + CalcPlaquettes, as after a key press
 //   refresh   a slope key press and the next frame: FixStale with its uploads,
 //             then the drawing of every window (needs an X display)

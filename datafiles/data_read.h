@@ -46,6 +46,13 @@ void ReadData(DataRead& r);
 // The next data line of the read (ReadDataLine on its file).
 inline bool NextLine(DataRead& r, DataLine& l) { return ReadDataLine(r.File, l, r.LineRoom); }
 
+// An empty line at the stream's position, taken; false otherwise.
+inline bool TakeEmptyLine(TextInFile& f) {
+    if (f.peek() != '\n') return false;
+    f.get();
+    return true;
+}
+
 // The kind's state made by its header reader, as the kind's type.
 template <typename S>
 S& StateOf(DataRead& r) {

@@ -19,10 +19,10 @@ const FileKind FileKinds[] = {
     // ReadHeader, ReadData, Start, ReadPoint, ReadCalibration, DataEnd, Report,
     // Rising, ChecksForcCount
     {MicroMagForcFile, "MicroMag FORC", "MicroMag 2900", "First-order", nullptr, TellMicroMagApart,
-     ReadMicroMagBlockHeader, nullptr, StartMicroMagForcs, ReadMicroMagPoint, ReadMicroMagCalibration,
+     ReadMicroMagForcHeader, nullptr, StartMicroMagForcs, ReadMicroMagPoint, ReadMicroMagCalibration,
      MicroMagDataEnd, nullptr, true, true},
     {HysteresisLoopFile, "MicroMag hysteresis loop", "MicroMag 2900", "Hysteresis loop", nullptr,
-     TellMicroMagApart, ReadMicroMagBlockHeader, nullptr, StartHysteresisLoop, ReadLoopPoint, nullptr,
+     TellMicroMagApart, ReadMicroMagLoopHeader, nullptr, StartHysteresisLoop, ReadLoopPoint, nullptr,
      HysteresisLoopEnd, nullptr, false, false},
     {MicroMagForcFile, "MicroMag FORC", "MicroMag 2900", "First-order reversal curves", "(Series 0015)",
      TellMicroMagApart, ReadSeries15Header, nullptr, StartMicroMagForcs, ReadMicroMagPoint,

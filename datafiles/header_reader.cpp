@@ -267,7 +267,7 @@ void ReadSeries15Header(DataRead& r, const std::string&) {
 // ---------------------------------------------------------------------------
 // [3] MicroMag block header: blocks up to and including SCRIPT.
 
-void ReadMicroMagBlockHeader(DataRead& r, const std::string&) {
+static void ReadBlockHeader(DataRead& r) {
     TextInFile& f = r.File;
     std::string last;
     std::getline(f, last);  // the line after the title lines: empty, or who wrote the file
@@ -309,6 +309,20 @@ void ReadMicroMagBlockHeader(DataRead& r, const std::string&) {
         if (f.fail()) FatalStop("Error reading AGM file near" + ShownText(last));
         if (scriptRead) return;
     }
+}
+
+// The FORC file: room for the FORCs and points SCRIPT announces.
+void ReadMicroMagForcHeader(DataRead& r, const std::string&) {
+    ReadBlockHeader(r);
+    MakeMicroMagForcRoom(r);
+    ReadMicroMagColumns(r);
+}
+
+// The hysteresis loop: its segment table follows SCRIPT.
+void ReadMicroMagLoopHeader(DataRead& r, const std::string&) {
+    ReadBlockHeader(r);
+    ReadLoopSegmentTable(r);
+    ReadMicroMagColumns(r);
 }
 
 // ---------------------------------------------------------------------------

@@ -10,7 +10,9 @@ struct FileKind;
 // header, and the completion after every kind's header ---
 void ReadVsmForcHeader(DataRead& r, const std::string& line1);
 void ReadSeries15Header(DataRead& r, const std::string& line1);
-void ReadMicroMagBlockHeader(DataRead& r, const std::string& line1);
+// The MicroMag block header of the FORC file and of the hysteresis loop.
+void ReadMicroMagForcHeader(DataRead& r, const std::string& line1);
+void ReadMicroMagLoopHeader(DataRead& r, const std::string& line1);
 // The NData estimate, the FORC arrays and the room for the points.
 void CompleteHeader(DataRead& r);
 
@@ -20,6 +22,11 @@ void ReadINSTRUMENT(DataRead& r, bool nameLine = true);  // false: its lines wit
 void ReadPROCESSING(DataRead& r);
 void ReadVIEWPORT(DataRead& r);
 void ReadSCRIPT(DataRead& r);
+// After SCRIPT: the FORC file's room for its points, the loop's segment
+// table, and the column titles of both.
+void MakeMicroMagForcRoom(DataRead& r);
+void ReadLoopSegmentTable(DataRead& r);
+void ReadMicroMagColumns(DataRead& r);
 
 // --- datafiles/micromag_reader.cpp: MicroMag titles and data ---
 const FileKind& TellMicroMagApart(DataRead& r, const std::string& line1);

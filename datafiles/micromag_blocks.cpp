@@ -306,25 +306,32 @@ void ReadSCRIPT(DataRead& r) {
     std::cout << "Done Reading SCRIPT block, at data" << std::endl;
     if (f.fail()) FatalStop("Bad input file after reading SCRIPT block" + ShownText(lastWord));
     if (r.Rec.NForcF == 0) r.Rec.NForcF = 50;
-    if (r.Rec.AGMode == MicroMagForcFile) {
-        if (r.Rec.NSegs != 2 * r.Rec.NForcF)
-            std::cout << "NSegs=" << r.Rec.NSegs << " should be twice NForc= " << r.Rec.NForcF
-                      << " and it isn't! Will reserve space for larger." << std::endl;
-        uint16_t h = r.Rec.NSegs / 2;
-        r.Rec.NForc = std::max(r.Rec.NForcF, h);
-        // "Number of data" counts one calibration point per FORC.
-        uint16_t calib = std::min(r.Rec.NForcF, h);
-        GrowPointArrays(r, r.Rec.NData > calib ? r.Rec.NData - calib : 0);
-        if (verbose)
-            std::cout << "Allocating space for " << r.Rec.NForc << " FORCs and " << r.Rec.Points.Capacity
-                      << " points" << std::endl;
-    } else if (r.Rec.AGMode == HysteresisLoopFile) {
-        std::cout << "Hysteresis mode NOT recently debugged, press key" << std::endl;
-        WaitKey();
-        GrowPointArrays(r, r.Rec.NData);
-        ReadSegmentTable(r);
-        // One curve per segment: the header's count of curves is NSegs.
-        r.Rec.NForcF = r.Rec.NSegs;
-    }
-    ReadColumnTitles(r);
+}
+
+// The column titles after the SCRIPT block: "Field" and "Moment" lines and
+// their units, after which the data begin.
+void ReadMicroMagColumns(DataRead& r) { ReadColumnTitles(r); }
+
+void MakeMicroMagForcRoom(DataRead& r) {
+    DataFileRecord& d = r.Rec;
+    if (d.NSegs != 2 * d.NForcF)
+        std::cout << "NSegs=" << d.NSegs << " should be twice NForc= " << d.NForcF
+                  << " and it isn't! Will reserve space for larger." << std::endl;
+    uint16_t h = d.NSegs / 2;
+    d.NForc = std::max(d.NForcF, h);
+    // "Number of data" counts one calibration point per FORC.
+    uint16_t calib = std::min(d.NForcF, h);
+    GrowPointArrays(r, d.NData > calib ? d.NData - calib : 0);
+    if (TheScript->Verbose)
+        std::cout << "Allocating space for " << d.NForc << " FORCs and " << d.Points.Capacity << " points"
+                  << std::endl;
+}
+
+void ReadLoopSegmentTable(DataRead& r) {
+    std::cout << "Hysteresis mode NOT recently debugged, press key" << std::endl;
+    WaitKey();
+    GrowPointArrays(r, r.Rec.NData);
+    ReadSegmentTable(r);
+    // One curve per segment: the header's count of curves is NSegs.
+    r.Rec.NForcF = r.Rec.NSegs;
 }

@@ -77,12 +77,17 @@ const FileKind& TellMicroMagApart(DataRead& r, const std::string& line1) {
     s.CheckScript(text, "Direct moment vs. field");
     f >> std::ws;
     std::getline(f, subMode);
+    // The row whose title the text begins with; else the first whose title
+    // begins with the same letter, for CheckScript to name.
+    const FileKind* near = nullptr;
     for (const FileKind* k = FileKinds; k != end; ++k) {
         if (k->Series || k->TellApart != TellMicroMagApart || At(subMode, 0) != k->Title[0]) continue;
-        s.CheckScript(subMode, k->Title);
-        return *k;
+        if (subMode.compare(0, std::string(k->Title).size(), k->Title) == 0) return *k;
+        if (!near) near = k;
     }
-    FatalStop("Bad SubMode in file" + ShownText(subMode));
+    if (!near) FatalStop("Bad SubMode in file" + ShownText(subMode));
+    s.CheckScript(subMode, near->Title);
+    return *near;
 }
 
 bool StartMicroMagForcs(DataRead& r) {
@@ -91,11 +96,7 @@ bool StartMicroMagForcs(DataRead& r) {
 }
 
 bool ReadMicroMagPoint(DataRead& r, float& H, float& M) {
-    TextInFile& f = r.File;
-    if (f.peek() == '\n') {
-        f.get();
-        return false;
-    }
+    if (TakeEmptyLine(r.File)) return false;
     DataLine l;
     if (!NextLine(r, l)) EndsBeforeEndLine();
     if (AllBlank(l)) {

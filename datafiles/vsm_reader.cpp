@@ -40,11 +40,7 @@ std::string BoundedLine(DataRead& r) {
 }  // namespace
 
 bool ReadVsmForcPoint(DataRead& r, float& H, float& M) {
-    TextInFile& f = r.File;
-    if (f.peek() == '\n') {
-        f.get();
-        return false;
-    }
+    if (TakeEmptyLine(r.File)) return false;
     DataLine l;
     if (!NextLine(r, l)) EndsInsideForc();
     if (AllBlank(l)) return false;  // as an empty line

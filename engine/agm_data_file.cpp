@@ -6,22 +6,29 @@
 #include "engine/analysis.h"
 #include "engine/arrays.h"
 
+// The kind and the header settings, which the AGM object and a record name
+// alike: the values a read starts from, and those it gives.
+template <typename From, typename To>
+static void CopyHeaderSettings(const From& f, To& t) {
+    t.AGMode = f.AGMode;
+    t.HasCalibLine = f.HasCalibLine;
+    t.UnitSystem = f.UnitSystem;
+    t.NForcF = f.NForcF;
+    t.NSegs = f.NSegs;
+    t.NData = f.NData;
+    t.NDataGiven = f.NDataGiven;
+    t.HNcr = f.HNcr;
+    t.HCal = f.HCal;
+    t.HSat = f.HSat;
+    t.SlopeCorrection = f.SlopeCorrection;
+    t.HCol = f.HCol;
+    t.MCol = f.MCol;
+    t.NForc = f.NForc;
+}
+
 DataFileRecord AGM::RecordForRead() {
     DataFileRecord r;
-    r.AGMode = AGMode;
-    r.HasCalibLine = HasCalibLine;
-    r.UnitSystem = UnitSystem;
-    r.NForcF = NForcF;
-    r.NSegs = NSegs;
-    r.NData = NData;
-    r.NDataGiven = NDataGiven;
-    r.HNcr = HNcr;
-    r.HCal = HCal;
-    r.HSat = HSat;
-    r.SlopeCorrection = SlopeCorrection;
-    r.HCol = HCol;
-    r.MCol = MCol;
-    r.NForc = NForc;
+    CopyHeaderSettings(*this, r);
     // The arrays the object has are the read's room: it grows them only when
     // the file needs more, so the points are never held twice.
     PointArrays& p = r.Points;
@@ -37,20 +44,7 @@ DataFileRecord AGM::RecordForRead() {
 }
 
 void AGM::TakeDataFile(DataFileRecord&& r) {
-    AGMode = r.AGMode;
-    HasCalibLine = r.HasCalibLine;
-    UnitSystem = r.UnitSystem;
-    NForcF = r.NForcF;
-    NSegs = r.NSegs;
-    NData = r.NData;
-    NDataGiven = r.NDataGiven;
-    HNcr = r.HNcr;
-    HCal = r.HCal;
-    HSat = r.HSat;
-    SlopeCorrection = r.SlopeCorrection;
-    HCol = r.HCol;
-    MCol = r.MCol;
-    NForc = r.NForc;
+    CopyHeaderSettings(r, *this);
     iCur = r.iCur;
     iPoint = r.NPoints;
     MCal0 = r.MCal0;

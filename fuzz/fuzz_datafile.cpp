@@ -1,5 +1,5 @@
 // Fuzz target: a measurement data file, read as "AGM_Read" reads it
-// (ReadHeaders, then ReadAGMData). The file's first bytes choose its kind, as
+// (ReadDataFile). The file's first bytes choose its kind, as
 // they do for the program: ';' a VSM FORC file, 'M' a MicroMag file (FORC,
 // hysteresis loop or the older series), '[' a comma-separated VSM file.
 //
