@@ -1,6 +1,6 @@
 // Timed runs on measurement files: for each file, the time and peak memory of
 //   floor     the same bytes parsed by a bare std::from_chars loop, in memory
-//   read      ReadHeaders + ReadAGMData
+//   read      ReadDataFile, as AGM_Read reads
 //   analysis  one full DriftCor + CalcRev + CalcPlaquettes, as after a key press
 //   refresh   a slope key press and the next frame: FixStale with its uploads,
 //             then the drawing of every window (needs an X display)
@@ -38,6 +38,7 @@
 #include <thread>
 #include <vector>
 
+#include "datafiles/data_file.h"
 #include "core/script.h"
 #include "display/model.h"
 #include "driver/commands.h"
@@ -151,8 +152,7 @@ void ChildFloor(const std::string& file, int reps, Result& out) {
 
 void ReadFile(const std::string& file) {
     TheScript->AGMFileName = file;
-    TheAGM->ReadHeaders();
-    TheAGM->ReadAGMData();
+    ReadDataFile(*TheAGM);
 }
 
 void ChildRead(const std::string& file, Result& out) {

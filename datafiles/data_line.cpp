@@ -10,35 +10,35 @@
 #include "core/script.h"
 
 namespace {
-// One more than the longest line, for the line end; the extra character tells
-// a line of exactly MaxDataLine characters from a longer one.
-char LineBuf[MaxDataLine + 2];
-
 inline bool Blank(char c) { return c == ' ' || c == '\t'; }
 inline bool Digit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
-bool ReadDataLine(TextInFile& f, DataLine& l) {
+bool ReadDataLine(TextInFile& f, DataLine& l, std::vector<char>& room) {
     l.start = f.Consumed();
     // Nearly every line lies whole in the stream's buffer: taken there, with
     // no copy and no stream call (a line there is within the limit: the
     // buffer checks every block it takes in).
     if (f.TakeBufferedLine(l.b, l.e)) return true;
-    f.getline(LineBuf, MaxDataLine + 1);
+    // One more than the longest line, for the line end; the extra character
+    // tells a line of exactly MaxDataLine characters from a longer one.
+    if (room.size() < MaxDataLine + 2) room.resize(MaxDataLine + 2);
+    char* const buf = room.data();
+    f.getline(buf, MaxDataLine + 1);
     const std::streamsize n = f.gcount();
     if (f.fail()) {
         if (n == 0 && f.eof()) return false;
         if (!f.eof()) {
             f.clear();
-            l.b = LineBuf;
-            l.e = LineBuf + n;
+            l.b = buf;
+            l.e = buf + n;
             LongLineStop(f.Name(), l.start, l.b, l.e);
         }
     }
     // A line end was consumed unless the file ended first.
     std::size_t len = static_cast<std::size_t>(n) - (f.eof() ? 0 : 1);
-    l.b = LineBuf;
-    l.e = LineBuf + len;
+    l.b = buf;
+    l.e = buf + len;
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/shown_text.h"
 #include "core/text_stream.h"
@@ -19,8 +20,10 @@ struct DataLine {
 
 // Reads the next line of f into l; false at the end of the file (no line).
 // A line over MaxDataLine is a fatal stop naming the file and the line.
-// l's text is valid until the next read from f: parse it before reading on.
-bool ReadDataLine(TextInFile& f, DataLine& l);
+// A line that crosses the edge of the stream's buffer is copied into room
+// (grown on first use). l's text is valid until the next read from f:
+// parse it before reading on.
+bool ReadDataLine(TextInFile& f, DataLine& l, std::vector<char>& room);
 
 // True when the line holds nothing but blanks (or nothing at all): an end of
 // a segment in the kinds that end segments with an empty line.

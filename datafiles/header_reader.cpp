@@ -1,66 +1,48 @@
-// ReadHeaders: opens the measurement file, tells its kind from the first
-// lines, reads that kind's header and prepares the arrays for the data.
+// The header readers of the keyword kinds and of the MicroMag block header,
+// and what every kind's header ends with.
 //
-//   [1] header values and the bounded growth of the point arrays
+//   [1] the bounded growth of the point arrays
 //   [2] keyword header (VSM FORC files and older MicroMag files)
 //   [3] MicroMag block header
 //   [4] completion: the NData estimate and the allocation
-//   [5] ReadHeaders: opening and recognition
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
 #include <iostream>
 #include <new>
 #include <string>
 
 #include "core/fatal.h"
-#include "core/file_kind.h"
 #include "core/script.h"
 #include "core/shown_text.h"
-#include "datafiles/data_line.h"
+#include "datafiles/data_read.h"
+#include "datafiles/kind_readers.h"
 #include "datafiles/lakeshore_reader.h"
 #include "datafiles/reader_support.h"
-#include "engine/agm.h"
-#include "engine/analysis.h"
 
 // ---------------------------------------------------------------------------
-// [1] header values and the bounded growth of the point arrays
-
-namespace {
-// Values of one ReadHeaders call that serve only the NData estimate.
-struct HeaderValues {
-    float Hb1 = 0, Hb2 = 0;  // bias-field limits of the measurement
-    float Hc1 = 0, Hc2 = 0;  // coercive-field limits
-    int16_t SmoothingF = 0;  // smoothing factor (points added on each side)
-};
-HeaderValues HV;
-
-// Size of the open data file; unknown for anything but a regular file.
-bool FileBytesKnown = false;
-uint64_t FileBytes = 0;
-}  // namespace
+// [1] the bounded growth of the point arrays
 
 void CheckForcCount(int64_t count) {
     const int64_t shown = std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, count));
     TheScript->CheckCount(static_cast<int32_t>(shown), "Number of FORCs");
 }
 
-void GrowPointArrays(AGM& a, uint64_t need) {
+void GrowPointArrays(DataRead& r, uint64_t need) {
     uint64_t n = need;
-    if (FileBytesKnown) {
+    if (r.FileBytesKnown) {
         // A point is at least a digit, a comma, a digit and a line end.
-        uint64_t most = FileBytes / 4 + 2;
+        uint64_t most = r.FileBytes / 4 + 2;
         if (n > most) {
             std::cout << "The header asks room for " << need << " points, more than "
-                      << TheScript->AGMFileName << " (" << FileBytes
+                      << TheScript->AGMFileName << " (" << r.FileBytes
                       << " bytes) can hold; room for " << most << " points" << std::endl;
             n = most;
         }
     }
     if (n > UINT32_MAX) n = UINT32_MAX;
-    a.FORCNet_Info->NVNeed = static_cast<uint32_t>(n);
+    r.Rec.PointsAsked = static_cast<uint32_t>(n);
     // Without the program's out-of-memory handler for this one request, so
     // that the stop can name the count and the file. The handler comes back
     // however the request ends (a fatal stop may leave as an exception).
@@ -72,7 +54,7 @@ void GrowPointArrays(AGM& a, uint64_t need) {
     {
         HandlerBack back;
         try {
-            a.ReallocFORCNet();
+            ReservePoints(r.Rec.Points, r.Rec.PointsAsked);
         } catch (const std::bad_alloc&) {
             failed = true;
         }
@@ -90,8 +72,8 @@ void GrowPointArrays(AGM& a, uint64_t need) {
 // Reads a number after a keyword. "N/A" leaves v as it was (false); anything
 // else that is no number stops, since the header cannot be read past it.
 template <typename T>
-static bool ReadKeywordValue(AGM& a, T& v, const std::string& keyword) {
-    TextInFile& f = a.AGMFile;
+static bool ReadKeywordValue(DataRead& r, T& v, const std::string& keyword) {
+    TextInFile& f = r.File;
     if (ReadValueOrNA(f, v)) return true;
     if (!f.fail()) return false;
     bool atEnd = f.eof();
@@ -111,51 +93,52 @@ static void PrintValue(const char* label, bool given, T v) {
 }
 
 // "Hb1 = value" and its kin: the word after the keyword, then the number.
-static void ReadLimit(AGM& a, const std::string& w, float& v, const char* label) {
+static void ReadLimit(DataRead& r, const std::string& w, float& v, const char* label) {
     Script& s = *TheScript;
     std::string eq;
-    a.AGMFile >> eq;
-    bool given = ReadKeywordValue(a, v, w);
+    r.File >> eq;
+    bool given = ReadKeywordValue(r, v, w);
+    r.Rec.Window.Given = true;
     PrintValue(label, given, v);
     s.CheckScript(eq, "=");
 }
 
-static void ReadUnitsLine(AGM& a, const std::string& w, bool series15) {
+static void ReadUnitsLine(DataRead& r, const std::string& w, bool series15) {
     Script& s = *TheScript;
-    TextInFile& f = a.AGMFile;
+    TextInFile& f = r.File;
     s.CheckScript(w, "Units");
     std::string w1, w2, w3;
     f >> w1 >> w2 >> w3;
     s.CheckScript(w2, "measure");
     if (!series15) {
         if (w3 != "cgs") FatalStop("Unrecognized units " + ShownText(w3));
-        a.UnitSystem = 0;
+        r.Rec.UnitSystem = 0;
         return;
     }
     if (w3 == ":") f >> w3;  // "Units of measure :  cgs"
     if (w3 == "cgs") {
-        a.UnitSystem = 0;
+        r.Rec.UnitSystem = 0;
         std::cout << "Units:cgs" << std::endl;
     } else if (w3 == "SI") {
-        a.UnitSystem = 1;
+        r.Rec.UnitSystem = 1;
         std::cout << "Units:SI" << std::endl;
     } else if (w3 == "Hybrid") {
         std::string si;
         f >> si;
         s.CheckScript(si, "SI");
-        a.UnitSystem = 1;
+        r.Rec.UnitSystem = 1;
         std::cout << "Units:Hybrid SI" << std::endl;
     } else {
         FatalStop("Unrecognized units " + ShownText(w3));
     }
 }
 
-static void ReadKeywordHeader(AGM& a, bool series15) {
+static void ReadKeywordHeader(DataRead& r, bool series15) {
     Script& s = *TheScript;
-    TextInFile& f = a.AGMFile;
-    a.NDataGiven = 0;
-    a.HNcr = 0;
-    a.NData = 0;
+    TextInFile& f = r.File;
+    r.Rec.NDataGiven = 0;
+    r.Rec.HNcr = 0;
+    r.Rec.NData = 0;
     std::string w;
     for (;;) {
         w.clear();
@@ -181,15 +164,15 @@ static void ReadKeywordHeader(AGM& a, bool series15) {
                     std::string eq;
                     f >> eq;
                     s.CheckScript(eq, "=");
-                    bool given = ReadKeywordValue(a, a.HNcr, "HNcr");
-                    PrintValue("Read HNcr=", given, a.HNcr);
+                    bool given = ReadKeywordValue(r, r.Rec.HNcr, "HNcr");
+                    PrintValue("Read HNcr=", given, r.Rec.HNcr);
                 } else if (At(w, 1) == 'b') {
-                    if (At(w, 2) == '1') ReadLimit(a, w, HV.Hb1, "Read Hb1=");
-                    else if (At(w, 2) == '2') ReadLimit(a, w, HV.Hb2, "Read Hb2=");
+                    if (At(w, 2) == '1') ReadLimit(r, w, r.Rec.Window.Hb1, "Read Hb1=");
+                    else if (At(w, 2) == '2') ReadLimit(r, w, r.Rec.Window.Hb2, "Read Hb2=");
                     else FatalStop("Bad char after Hb: " + ShownText(w));
                 } else if (At(w, 1) == 'c') {
-                    if (At(w, 2) == '1') ReadLimit(a, w, HV.Hc1, "Read Hc1=");
-                    else if (At(w, 2) == '2') ReadLimit(a, w, HV.Hc2, "Read Hc2=");
+                    if (At(w, 2) == '1') ReadLimit(r, w, r.Rec.Window.Hc1, "Read Hc1=");
+                    else if (At(w, 2) == '2') ReadLimit(r, w, r.Rec.Window.Hc2, "Read Hc2=");
                     else FatalStop("Bad char after Hc: " + ShownText(w));
                 }
                 break;
@@ -199,23 +182,23 @@ static void ReadKeywordHeader(AGM& a, bool series15) {
                     s.CheckScript(w, "NCrv");
                     std::string eq;
                     f >> eq;
-                    bool given = ReadKeywordValue(a, a.NForcF, "NCrv");
+                    bool given = ReadKeywordValue(r, r.Rec.NForcF, "NCrv");
                     s.CheckScript(eq, "=");
-                    PrintValue("Read NForc=", given, a.NForcF);
-                    a.NForc = a.NForcF;
+                    PrintValue("Read NForc=", given, r.Rec.NForcF);
+                    r.Rec.NForc = r.Rec.NForcF;
                 } else if (At(w, 1) == 'D') {
                     s.CheckScript(w, "NData");
                     std::string eq;
                     f >> eq;
-                    bool given = ReadKeywordValue(a, a.NData, "NData");
+                    bool given = ReadKeywordValue(r, r.Rec.NData, "NData");
                     s.CheckScript(eq, "=");
-                    PrintValue("Read NData=", given, a.NData);
-                    if (a.NData == 99999) {
-                        if (HV.Hc2 == 0) FatalStop("NData=99999 and can't estimate from Hb,Hc!");
+                    PrintValue("Read NData=", given, r.Rec.NData);
+                    if (r.Rec.NData == 99999) {
+                        if (r.Rec.Window.Hc2 == 0) FatalStop("NData=99999 and can't estimate from Hb,Hc!");
                         std::cout << "NData unspecified(99999), set=0 & try to get later" << std::endl;
-                        a.NData = 0;
+                        r.Rec.NData = 0;
                     }
-                    a.NDataGiven = 1;
+                    r.Rec.NDataGiven = 1;
                     SkipRestOfLine(f);
                     SkipRestOfLine(f);  // the line after NData closes the header
                     skipLine = false;
@@ -229,9 +212,9 @@ static void ReadKeywordHeader(AGM& a, bool series15) {
                         s.CheckScript(w, "Smoothing");
                         std::string eq;
                         f >> eq;
-                        bool given = ReadKeywordValue(a, HV.SmoothingF, "Smoothing");
+                        bool given = ReadKeywordValue(r, r.SmoothingF, "Smoothing");
                         s.CheckScript(eq, "=");
-                        PrintValue("Read SmoothingF=", given, HV.SmoothingF);
+                        PrintValue("Read SmoothingF=", given, r.SmoothingF);
                         break;
                     }
                     case 'p': {
@@ -241,10 +224,10 @@ static void ReadKeywordHeader(AGM& a, bool series15) {
                         s.CheckScript(corr, "corr.");
                         s.CheckScript(eq, "=");
                         f.get();
-                        if (f.peek() == 'N' || !ReadKeywordValue(a, a.SlopeCorrection, "Slope corr.")) {
+                        if (f.peek() == 'N' || !ReadKeywordValue(r, r.Rec.SlopeCorrection, "Slope corr.")) {
                             std::cout << "No slope correction" << std::endl;
                         } else {
-                            std::cout << "Slope correction =" << a.SlopeCorrection << std::endl;
+                            std::cout << "Slope correction =" << r.Rec.SlopeCorrection << std::endl;
                         }
                         break;
                     }
@@ -255,7 +238,7 @@ static void ReadKeywordHeader(AGM& a, bool series15) {
                 }
                 break;
             case 'T': break;
-            case 'U': ReadUnitsLine(a, w, series15); break;
+            case 'U': ReadUnitsLine(r, w, series15); break;
             case '"': std::cout << "Filename " << ShownText(w) << std::endl; break;
             default:
                 // Dates: the older MicroMag series writes months with a leading 0.
@@ -265,22 +248,34 @@ static void ReadKeywordHeader(AGM& a, bool series15) {
                     FatalStop("Unrecognized line " + ShownText(w));
         }
         if (skipLine) SkipRestOfLine(f);
-        if (a.NDataGiven) return;
+        if (r.Rec.NDataGiven) return;
     }
+}
+
+void ReadVsmForcHeader(DataRead& r, const std::string&) {
+    std::string line2;
+    std::getline(r.File, line2);
+    TheScript->CheckScript(line2, "First-order reversal curves");
+    ReadKeywordHeader(r, false);
+}
+
+void ReadSeries15Header(DataRead& r, const std::string&) {
+    std::cout << "Reading MicroMag Series 0015 FORC file" << std::endl;
+    ReadKeywordHeader(r, true);
 }
 
 // ---------------------------------------------------------------------------
 // [3] MicroMag block header: blocks up to and including SCRIPT.
 
-static void ReadBlockHeader(AGM& a) {
-    TextInFile& f = a.AGMFile;
+static void ReadBlockHeader(DataRead& r) {
+    TextInFile& f = r.File;
     std::string last;
     std::getline(f, last);  // the line after the title lines: empty, or who wrote the file
     // The MicroMag-style export of Lake Shore's VSM software names itself
     // there; its INSTRUMENT lines may follow without their block name.
     if (last.rfind(LakeShoreExportLine, 0) == 0) {
         std::cout << "Read " << ShownText(last) << std::endl;
-        if (f.peek() == 'C') a.ReadINSTRUMENT(false);
+        if (f.peek() == 'C') ReadINSTRUMENT(r, false);
     }
     for (;;) {
         int c = f.peek();
@@ -289,22 +284,22 @@ static void ReadBlockHeader(AGM& a) {
         bool scriptRead = false;
         switch (c) {
             case 'C':
-            case 'M': a.SkipBlock(); break;
-            case 'I': a.ReadINSTRUMENT(); break;
-            case 'P': a.ReadPROCESSING(); break;
+            case 'M': SkipBlock(r); break;
+            case 'I': ReadINSTRUMENT(r); break;
+            case 'P': ReadPROCESSING(r); break;
             case 'S':
                 std::getline(f, last);
                 if (At(last, 1) == 'A' || At(last, 1) == 'E') {
-                    a.SkipBlock();
+                    SkipBlock(r);
                 } else if (At(last, 1) == 'C') {
                     TheScript->CheckScript(last, "SCRIPT");
-                    a.ReadSCRIPT();
+                    ReadSCRIPT(r);
                     scriptRead = true;
                 } else {
                     FatalStop("Unrecognized block header " + ShownText(last));
                 }
                 break;
-            case 'V': a.ReadVIEWPORT(); break;
+            case 'V': ReadVIEWPORT(r); break;
             case '\n': std::getline(f, last); break;
             case EOF:
                 FatalStop("in AGM file line, Unrecognized 1st character (end of file)");
@@ -316,169 +311,60 @@ static void ReadBlockHeader(AGM& a) {
     }
 }
 
+// The FORC file: room for the FORCs and points SCRIPT announces.
+void ReadMicroMagForcHeader(DataRead& r, const std::string&) {
+    ReadBlockHeader(r);
+    MakeMicroMagForcRoom(r);
+    ReadMicroMagColumns(r);
+}
+
+// The hysteresis loop: its segment table follows SCRIPT.
+void ReadMicroMagLoopHeader(DataRead& r, const std::string&) {
+    ReadBlockHeader(r);
+    ReadLoopSegmentTable(r);
+    ReadMicroMagColumns(r);
+}
+
 // ---------------------------------------------------------------------------
 // [4] completion, for every kind
 
-static void CompleteHeader(AGM& a) {
+void CompleteHeader(DataRead& r) {
     Script& s = *TheScript;
-    std::cout << "Done reading headers; NForcF=" << a.NForcF << ", NData estimate is " << a.NData
-              << ", SlopeCorrection=" << a.SlopeCorrection << std::endl;
-    a.NForc = a.NForcF;
-    // The keyword header's limits are the measured window (0 until read).
-    if (HV.Hc2 > HV.Hc1 && HV.Hb2 > HV.Hb1) a.Limits = HeaderLimits{HV.Hc1, HV.Hc2, HV.Hb1, HV.Hb2};
-    if (a.NData == 0) {
-        if (HV.Hc2 > 0) {
-            if (HV.Hc1 != 0) FatalStop("Hc1!=0!");
-            float nb = (HV.Hb2 - HV.Hb1) / a.HNcr + HV.SmoothingF;
-            float nc = HV.Hc2 / a.HNcr + 2 * HV.SmoothingF;
+    std::cout << "Done reading headers; NForcF=" << r.Rec.NForcF << ", NData estimate is " << r.Rec.NData
+              << ", SlopeCorrection=" << r.Rec.SlopeCorrection << std::endl;
+    r.Rec.NForc = r.Rec.NForcF;
+    // A keyword header's limits are the measured window too.
+    const HeaderWindow& w = r.Rec.Window;
+    if (w.Given && w.Hc2 > w.Hc1 && w.Hb2 > w.Hb1) r.Rec.Limits = HeaderLimits{w.Hc1, w.Hc2, w.Hb1, w.Hb2};
+    if (r.Rec.NData == 0) {
+        if (r.Rec.Window.Hc2 > 0) {
+            if (r.Rec.Window.Hc1 != 0) FatalStop("Hc1!=0!");
+            float nb = (r.Rec.Window.Hb2 - r.Rec.Window.Hb1) / r.Rec.HNcr + r.SmoothingF;
+            float nc = r.Rec.Window.Hc2 / r.Rec.HNcr + 2 * r.SmoothingF;
             double estimate = std::ceil(2.0 * nc * (nc / 2.0 + nb));
             // HNcr 0 or limits in the wrong order give no usable count.
             if (!(estimate >= 0 && estimate <= UINT32_MAX))
-                FatalStop("Can't estimate NData from Hb1=" + std::to_string(HV.Hb1) +
-                          ", Hb2=" + std::to_string(HV.Hb2) + ", Hc2=" + std::to_string(HV.Hc2) +
-                          ", HNcr=" + std::to_string(a.HNcr));
-            a.NData = static_cast<uint32_t>(estimate);
-            std::cout << "estimating NData from Hb,Hc: " << a.NData;
+                FatalStop("Can't estimate NData from Hb1=" + std::to_string(r.Rec.Window.Hb1) +
+                          ", Hb2=" + std::to_string(r.Rec.Window.Hb2) + ", Hc2=" + std::to_string(r.Rec.Window.Hc2) +
+                          ", HNcr=" + std::to_string(r.Rec.HNcr));
+            r.Rec.NData = static_cast<uint32_t>(estimate);
+            std::cout << "estimating NData from Hb,Hc: " << r.Rec.NData;
         }
-        std::cout << "Estimating NData=" << a.NData << std::endl;
+        std::cout << "Estimating NData=" << r.Rec.NData << std::endl;
     }
-    int64_t total = static_cast<int64_t>(a.NData) + static_cast<int64_t>(s.XtraPts) * a.NForcF;
+    int64_t total = static_cast<int64_t>(r.Rec.NData) + static_cast<int64_t>(s.XtraPts) * r.Rec.NForcF;
     if (total < 0) total = 0;
     if (total > UINT32_MAX) total = UINT32_MAX;
-    a.NData = static_cast<uint32_t>(total);
-    std::cout << "Increase NData to " << a.NData << std::endl;
-    s.CheckCount(a.NForc, "Number of FORCs");
-    delete[] a.iStart;
-    delete[] a.DriftM;
+    r.Rec.NData = static_cast<uint32_t>(total);
+    std::cout << "Increase NData to " << r.Rec.NData << std::endl;
+    s.CheckCount(r.Rec.NForc, "Number of FORCs");
     // Zero-filled: entries of FORCs the file does not hold stay defined.
-    a.iStart = new uint32_t[a.NForc + 1u]();
-    a.DriftM = new float[a.NForc]();
-    a.iPoint = 0;
-    a.iCur = 0;
-    a.iStart[0] = 0;
-    GrowPointArrays(a, a.NData);
-    s.Min_dH = 0.05f * a.HNcr;
-    a.FORCNet_Info->DataStale = 1;
-    TheAnalysis->Stale = true;
+    r.Rec.iStart.reset(new uint32_t[r.Rec.NForc + 1u]());
+    r.Rec.DriftM.reset(new float[r.Rec.NForc]());
+    r.Rec.NPoints = 0;
+    r.Rec.iCur = 0;
+    r.Rec.iStart[0] = 0;
+    GrowPointArrays(r, r.Rec.NData);
+    s.Min_dH = 0.05f * r.Rec.HNcr;
     std::cout << "Done reading AGM file headers" << std::endl;
-}
-
-// ---------------------------------------------------------------------------
-// [5] ReadHeaders
-
-// The text of a MicroMag header up to its ';' (consumed, not kept), which
-// may stand on a later line: bounded like a line, so that a file without a
-// ';' is not taken into memory whole.
-static void ReadUpToSemicolon(TextInFile& f, std::string& text) {
-    text.clear();
-    for (int c = f.get(); c != EOF && c != ';'; c = f.get()) {
-        if (text.size() == MaxTextLine)
-            FatalStop("No ';' within " + std::to_string(MaxTextLine) + " characters of the second line of " +
-                      f.Name() + ": " + ShownText(text));
-        text.push_back(static_cast<char>(c));
-    }
-}
-
-// The older MicroMag series names the kind of measurement right after the
-// closing parenthesis of its first line or on the second line.
-static void ReadSeries15Title(AGM& a, const std::string& afterTitle) {
-    std::string kind = afterTitle;
-    std::size_t from = kind.find_first_not_of(" \t");
-    kind = from == std::string::npos ? std::string() : kind.substr(from);
-    if (kind.empty()) std::getline(a.AGMFile, kind);
-    TheScript->CheckScript(kind, "First-order reversal curves");
-    a.AGMode = 1;
-    a.HasCalibLine = 1;
-    std::cout << "Reading MicroMag Series 0015 FORC file" << std::endl;
-}
-
-void AGM::ReadHeaders() {
-    Script& s = *TheScript;
-    const std::string& name = s.AGMFileName;
-    HV = HeaderValues{};
-    Limits = HeaderLimits{};
-    const std::string kind = SpecialFileKind(name);
-    if (!kind.empty()) FatalStop("Can't read " + name + ": it is " + kind + ", not a data file");
-    AGMFile.open(name);
-    if (AGMFile.fail()) FatalStop("Couldn't open " + name + " for reading");
-    std::error_code ec;
-    FileBytesKnown = std::filesystem::is_regular_file(name, ec) && !ec;
-    FileBytes = FileBytesKnown ? std::filesystem::file_size(name, ec) : 0;
-    if (ec) FileBytesKnown = false;
-
-    std::cout << std::endl << "Reading AGM file : " << name << " ." << std::endl;
-    std::string line1;
-    DataLine first;
-    if (ReadDataLine(AGMFile, first)) line1.assign(first.b, first.e);
-    std::cout << "Read " << ShownText(line1) << std::endl;
-
-    bool series15 = false;
-    switch (At(line1, 0)) {
-        case ';': {
-            s.CheckScript(line1, ";Quantum Design VSM FORC");
-            AGMode = 3;
-            HasCalibLine = 1;
-            std::string line2;
-            std::getline(AGMFile, line2);
-            s.CheckScript(line2, "First-order reversal curves");
-            break;
-        }
-        case 'M': {
-            s.CheckScript(line1, "MicroMag 2900");
-            // Files of the block-header series go on with "Direct moment vs. field"
-            // on line 2; anything else after a Series 0015 title is the older series.
-            const std::string tag = "(Series 0015)";
-            std::size_t p = line1.find(tag);
-            if (p != std::string::npos && AGMFile.peek() != 'D') {
-                ReadSeries15Title(*this, line1.substr(p + tag.size()));
-                series15 = true;
-                break;
-            }
-            std::string text, subMode;
-            ReadUpToSemicolon(AGMFile, text);
-            s.CheckScript(text, "Direct moment vs. field");
-            AGMFile >> std::ws;
-            std::getline(AGMFile, subMode);
-            if (At(subMode, 0) == 'F') {
-                s.CheckScript(subMode, "First-order");
-                HasCalibLine = 1;
-                AGMode = 1;
-            } else if (At(subMode, 0) == 'H') {
-                s.CheckScript(subMode, "Hysteresis loop");
-                AGMode = 0;
-            } else {
-                FatalStop("Bad SubMode in file" + ShownText(subMode));
-            }
-            break;
-        }
-        case '[': {
-            s.CheckScript(line1, "[Header]");
-            AGMode = 2;
-            HasCalibLine = 0;
-            if (s.XtraPts < 2) s.XtraPts = 2;
-            if (s.MemoryFudge < 1.7f) s.MemoryFudge = 1.7f;
-            std::string line2, line3;
-            std::getline(AGMFile, line2);
-            s.CheckScript(line2, "; VSM Data");
-            std::getline(AGMFile, line3);
-            s.CheckScript(line3, "; Copyright");
-            break;
-        }
-        case '#':
-            s.CheckScript(line1, LakeShoreFirstLine);
-            AGMode = 4;
-            HasCalibLine = 1;
-            std::cout << "Reading Lake Shore VSM FORC file" << std::endl;
-            break;
-        default:
-            FatalStop("Bad AGMode in file:" + ShownText(line1) + " (" + name + " is of no known kind: " +
-                      "its first line must begin \"MicroMag 2900\", \";Quantum Design VSM FORC\", " +
-                      "\"[Header]\" or \"" + LakeShoreFirstLine + "\")");
-    }
-
-    if (series15 || AGMode == 3) ReadKeywordHeader(*this, series15);
-    else if (AGMode == 2) ReadVsmCsvHeader(*this);
-    else if (AGMode == 4) ReadLakeShoreHeader(*this, line1);
-    else ReadBlockHeader(*this);
-    CompleteHeader(*this);
 }

@@ -31,7 +31,8 @@
 #include "core/script.h"
 #include "datafiles/data_line.h"
 #include "datafiles/reader_support.h"
-#include "engine/agm.h"
+#include "datafiles/data_read.h"
+#include "datafiles/kind_readers.h"
 
 // ---------------------------------------------------------------------------
 // [1] small text pieces
@@ -117,7 +118,7 @@ double FieldValue(const DataLine& l, const std::string& key, const std::string& 
     BadHeaderLine(l, "unknown field unit \"" + ShownText(unit) + "\" of " + key);
 }
 
-void ReadNForc(AGM& a, const DataLine& l, const std::string& value) {
+void ReadNForc(DataFileRecord& a, const DataLine& l, const std::string& value) {
     if (value.empty() || value.size() > 18 ||
         value.find_first_not_of("0123456789") != std::string::npos)
         BadHeaderLine(l, "the Number of FORCs is no whole number");
@@ -128,7 +129,7 @@ void ReadNForc(AGM& a, const DataLine& l, const std::string& value) {
 }
 
 // One "Key: value" line; keys the reader does not need are passed over.
-void ReadKeyLine(AGM& a, HeaderValues& hv, const DataLine& l, const std::string& key,
+void ReadKeyLine(DataFileRecord& a, HeaderValues& hv, const DataLine& l, const std::string& key,
                  const std::string& value) {
     if (key == "Number of FORCs") {
         ReadNForc(a, l, value);
@@ -164,11 +165,28 @@ struct Layout {
     std::string FieldUnit, MomentUnit;  // as LakeShoreUnit names them
     bool HCalGiven = false;  // else HCal is the field of the first calibration reading
 };
-Layout L;
+
+struct DataState {
+    uint64_t Flagged = 0;        // readings left out: a status other than GOOD
+    uint32_t NoCalibration = 0;  // FORCs whose calibration segment had no good reading
+    bool HaveMCal0 = false;      // a calibration moment has been read: the drift reference
+    bool HaveHCal = false;
+    bool InSegment = false;      // a row of the current FORC segment has been read
+    bool AtEnd = false;          // the file ended after the last segment
+    bool NoForcSegment = false;  // it ended before the segment of the FORC being read
+    bool HaveTime = false;
+    double TFirst = 0, TLast = 0;  // s, time stamps of the first and last good reading
+};
+
+// What the readers of one Lake Shore file keep from its header to its end.
+struct LakeShoreState : KindState {
+    Layout L;
+    DataState D;
+};
 
 // "##DATA TABLE Moment (m) [A·m²] vs Field (µ0H) [T]": the units decide
 // the unit system.
-void ReadDataTableLine(AGM& a, const DataLine& l) {
+void ReadDataTableLine(DataRead& r, Layout& L, const DataLine& l) {
     const std::string text(l.b, l.e);
     const std::string what = " (it should read \"##DATA TABLE Moment (m) [unit] vs Field (H) [unit]\")";
     std::size_t vs = text.find(" vs ");
@@ -190,7 +208,7 @@ void ReadDataTableLine(AGM& a, const DataLine& l) {
     if (si != (L.MomentUnit != "emu"))
         BadHeaderLine(l, "moment unit [" + ShownText(mu) + "] and field unit [" + ShownText(hu) +
                              "] are of two unit systems");
-    a.UnitSystem = si ? 1 : 0;
+    r.Rec.UnitSystem = si ? 1 : 0;
     std::cout << (si ? "Units:SI" : "Units:cgs") << std::endl;
 }
 
@@ -203,7 +221,7 @@ void CheckColumnUnit(const DataLine& l, const std::string& title, const std::str
         BadHeaderLine(l, "column \"" + ShownText(title) + "\" is not in the unit of the data table line");
 }
 
-void ReadColumnRow(const DataLine& l) {
+void ReadColumnRow(Layout& L, const DataLine& l) {
     const char* p = l.b;
     for (int k = 0;; ++k) {
         if (k == MaxColumns) BadHeaderLine(l, "more than " + std::to_string(MaxColumns) + " columns");
@@ -239,10 +257,11 @@ void ReadColumnRow(const DataLine& l) {
 // the header holds at most that many points.
 uint64_t LinesOfFile(const std::string& name) {
     std::ifstream f(name, std::ios::binary);
-    static char buf[1 << 16];
+    std::vector<char> block(1 << 16);
+    char* const buf = block.data();
     uint64_t lines = 0;
     char last = '\n';
-    while (f.read(buf, sizeof buf) || f.gcount() > 0) {
+    while (f.read(buf, static_cast<std::streamsize>(block.size())) || f.gcount() > 0) {
         std::size_t n = static_cast<std::size_t>(f.gcount());
         for (const char* p = buf; (p = static_cast<const char*>(std::memchr(p, '\n', buf + n - p))); ++p)
             ++lines;
@@ -256,9 +275,11 @@ uint64_t LinesOfFile(const std::string& name) {
 // ---------------------------------------------------------------------------
 // [4] ReadLakeShoreHeader
 
-void ReadLakeShoreHeader(AGM& a, const std::string& line1) {
-    TextInFile& f = a.AGMFile;
-    L = Layout{};
+void ReadLakeShoreHeader(DataRead& r, const std::string& line1) {
+    std::cout << "Reading Lake Shore VSM FORC file" << std::endl;
+    r.State = std::make_unique<LakeShoreState>();
+    Layout& L = StateOf<LakeShoreState>(r).L;
+    DataFileRecord& a = r.Rec;
     HeaderValues hv;
     uint64_t linesRead = 1;
     DataLine l;
@@ -267,7 +288,7 @@ void ReadLakeShoreHeader(AGM& a, const std::string& line1) {
                                   line1.data() + line1.size());
     bool versionNext = version.empty();
     for (;;) {
-        if (!ReadDataLine(f, l))
+        if (!NextLine(r, l))
             FatalStop(FileName() + " ends before its data table (the line \"##DATA TABLE\")");
         ++linesRead;
         if (versionNext) {
@@ -293,12 +314,12 @@ void ReadLakeShoreHeader(AGM& a, const std::string& line1) {
         BadHeaderLine(table, "the header before the data table has no \"Number of FORCs\" line");
     if (!hv.HaveStep)
         BadHeaderLine(table, "the header before the data table has no \"Field step size\" line");
-    ReadDataTableLine(a, table);
+    ReadDataTableLine(r, L, table);
     do {
-        if (!ReadDataLine(f, l)) FatalStop(FileName() + " ends before the column row of its data table");
+        if (!NextLine(r, l)) FatalStop(FileName() + " ends before the column row of its data table");
         ++linesRead;
     } while (AllBlank(l));
-    ReadColumnRow(l);
+    ReadColumnRow(L, l);
 
     // Header fields are in tesla; the points are stored in the file's units.
     const double scale = a.UnitSystem == 1 ? 1.0 : 1e4;
@@ -324,18 +345,6 @@ void ReadLakeShoreHeader(AGM& a, const std::string& line1) {
 
 namespace {
 
-struct DataState {
-    uint64_t Flagged = 0;        // readings left out: a status other than GOOD
-    uint32_t NoCalibration = 0;  // FORCs whose calibration segment had no good reading
-    bool HaveMCal0 = false;      // a calibration moment has been read: the drift reference
-    bool HaveHCal = false;
-    bool InSegment = false;      // a row of the current FORC segment has been read
-    bool AtEnd = false;          // the file ended after the last segment
-    bool NoForcSegment = false;  // it ended before the segment of the FORC being read
-    bool HaveTime = false;
-    double TFirst = 0, TLast = 0;  // s, time stamps of the first and last good reading
-};
-DataState D;
 
 struct Reading {
     uint32_t Segment = 0;
@@ -355,7 +364,9 @@ void NumberField(const DataLine& l, const char* b, const char* e, float& v, cons
 // One row split at its commas into exactly the columns of the column row.
 // A flagged reading's numbers are not read: the instrument may write
 // anything there.
-void ParseReading(const DataLine& l, uint32_t expected, Reading& r) {
+void ParseReading(LakeShoreState& st, const DataLine& l, uint32_t expected, Reading& r) {
+    const Layout& L = st.L;
+    DataState& D = st.D;
     const char* b[MaxColumns];
     const char* e[MaxColumns];
     int n = 0;
@@ -404,20 +415,20 @@ void ParseReading(const DataLine& l, uint32_t expected, Reading& r) {
 
 }  // namespace
 
-void StartLakeShoreData() { D = DataState{}; }
-
 // Segment 2k: the calibration reading before FORC k. Its moment, less the
 // first FORC's, is the FORC's drift (several good readings are averaged).
-void ReadLakeShoreCalibration(AGM& a) {
+void ReadLakeShoreCalibration(DataRead& rd) {
+    LakeShoreState& st = StateOf<LakeShoreState>(rd);
+    DataState& D = st.D;
+    DataFileRecord& a = rd.Rec;
     const uint32_t segment = 2u * a.iCur;
-    TextInFile& f = a.AGMFile;
     double sum = 0;
     uint32_t good = 0;
     bool rows = false;
     DataLine l;
     for (;;) {
         // The instrument writes no empty line after the last segment.
-        if (!ReadDataLine(f, l)) {
+        if (!NextLine(rd, l)) {
             D.AtEnd = true;
             break;
         }
@@ -427,11 +438,11 @@ void ReadLakeShoreCalibration(AGM& a) {
         }
         rows = true;
         Reading r;
-        ParseReading(l, segment, r);
+        ParseReading(st, l, segment, r);
         if (!r.Good) continue;
         sum += r.M;
         ++good;
-        if (!L.HCalGiven && !D.HaveHCal) {
+        if (!st.L.HCalGiven && !D.HaveHCal) {
             a.HCal = r.H;
             D.HaveHCal = true;
         }
@@ -452,11 +463,13 @@ void ReadLakeShoreCalibration(AGM& a) {
 }
 
 // Segment 2k+1: FORC k from its reversal field up.
-bool ReadLakeShorePoint(AGM& a, float& H, float& M) {
-    const uint32_t segment = 2u * a.iCur + 1;
+bool ReadLakeShorePoint(DataRead& rd, float& H, float& M) {
+    LakeShoreState& st = StateOf<LakeShoreState>(rd);
+    DataState& D = st.D;
+    const uint32_t segment = 2u * rd.Rec.iCur + 1;
     DataLine l;
     for (;;) {
-        if (!ReadDataLine(a.AGMFile, l)) {
+        if (!NextLine(rd, l)) {
             // The end of the file ends the last segment.
             D.NoForcSegment = !D.InSegment;
             D.AtEnd = true;
@@ -470,7 +483,7 @@ bool ReadLakeShorePoint(AGM& a, float& H, float& M) {
         }
         D.InSegment = true;
         Reading r;
-        ParseReading(l, segment, r);
+        ParseReading(st, l, segment, r);
         if (!r.Good) continue;
         H = r.H;
         M = r.M;
@@ -478,21 +491,23 @@ bool ReadLakeShorePoint(AGM& a, float& H, float& M) {
     }
 }
 
-bool LakeShoreDataEnd(AGM& a) {
+bool LakeShoreDataEnd(DataRead& r) {
+    const DataState& D = StateOf<LakeShoreState>(r).D;
+    DataFileRecord& a = r.Rec;
     if (D.NoForcSegment) {
         // The file ended after a calibration segment: that FORC was not measured.
         --a.iCur;
         return true;
     }
     if (D.AtEnd) return true;
-    TextInFile& f = a.AGMFile;
+    TextInFile& f = r.File;
     for (int c = f.peek(); c == '\n' || c == ' ' || c == '\t'; c = f.peek()) f.get();
     int c = f.peek();
     if (c == EOF) return true;
     if (c != '#') return false;
     // Another table, or notes after the data: this reader reads the first table.
     DataLine l;
-    ReadDataLine(f, l);
+    NextLine(r, l);
     std::cout << "File ends with: " << ShownText(l.b, l.e) << std::endl;
     return true;
 }
@@ -501,7 +516,7 @@ namespace {
 
 // A file cut short is complete up to its last row: what is missing shows
 // only in the counts and in the last FORC's reach.
-void CheckLakeShoreEnd(const AGM& a) {
+void CheckLakeShoreEnd(const DataFileRecord& a) {
     const char* unit = a.UnitSystem == 1 ? " T" : " Oe";
     const unsigned n = a.NForc;
     if (n < a.NForcF)
@@ -514,7 +529,7 @@ void CheckLakeShoreEnd(const AGM& a) {
     if (n < 2) return;
     auto highest = [&a](unsigned k) {
         float h = -1.0e30f;
-        for (uint32_t i = a.iStart[k]; i < a.iStart[k + 1]; ++i) h = std::max(h, a.HData[i]);
+        for (uint32_t i = a.iStart[k]; i < a.iStart[k + 1]; ++i) h = std::max(h, a.Points.H[i]);
         return h;
     };
     std::vector<float> others;
@@ -534,8 +549,9 @@ void CheckLakeShoreEnd(const AGM& a) {
 
 }  // namespace
 
-void ReportLakeShoreData(const AGM& a) {
-    CheckLakeShoreEnd(a);
+void ReportLakeShoreData(DataRead& r) {
+    const DataState& D = StateOf<LakeShoreState>(r).D;
+    CheckLakeShoreEnd(r.Rec);
     std::cout << "Left out " << D.Flagged << " flagged readings (status other than GOOD)" << std::endl;
     if (D.NoCalibration)
         std::cout << D.NoCalibration

@@ -10,18 +10,20 @@
 #include "core/script.h"
 #include "core/shown_text.h"
 #include "datafiles/reader_support.h"
+#include "datafiles/data_read.h"
+#include "datafiles/kind_readers.h"
 #include "engine/agm.h"
 
-void AGM::SkipBlock() {
+void SkipBlock(DataRead& r) {
     std::string line;
-    while (std::getline(AGMFile, line) && !line.empty()) {
+    while (std::getline(r.File, line) && !line.empty()) {
     }
     if (TheScript->Verbose) std::cout << "Skip";
 }
 
-void AGM::ReadINSTRUMENT(bool nameLine) {
+void ReadINSTRUMENT(DataRead& r, bool nameLine) {
     Script& s = *TheScript;
-    TextInFile& f = AGMFile;
+    TextInFile& f = r.File;
     std::cout << std::endl << "ReadINSTRUMENT |";
     std::string line;
     if (nameLine) {
@@ -45,16 +47,16 @@ void AGM::ReadINSTRUMENT(bool nameLine) {
                     std::string si;
                     f >> si;
                     s.CheckScript(si, "SI");
-                    UnitSystem = 1;
+                    r.Rec.UnitSystem = 1;
                     std::cout << "Units:Hybrid SI";
                 } else if (At(w, 0) == 'c') {
                     s.CheckScript(w, "cgs");
-                    UnitSystem = 0;
+                    r.Rec.UnitSystem = 0;
                     std::cout << "Units:cgs";
                 } else {
                     FatalStop("Unrecognized unit system");
                 }
-                CheckAGMRead();
+                if (f.fail()) FatalStop("Read error in AGM file");
             }
         }
         SkipRestOfLine(f);
@@ -65,9 +67,9 @@ void AGM::ReadINSTRUMENT(bool nameLine) {
     }
 }
 
-void AGM::ReadPROCESSING() {
+void ReadPROCESSING(DataRead& r) {
     Script& s = *TheScript;
-    TextInFile& f = AGMFile;
+    TextInFile& f = r.File;
     std::cout << std::endl << "ReadPROCESSING |";
     std::string line;
     std::getline(f, line);
@@ -89,8 +91,8 @@ void AGM::ReadPROCESSING() {
                     f >> w;
                     if (!HasPrefix(w, "N/A", rest)) s.CheckScript(w, "No");
                 } else {
-                    f >> SlopeCorrection;
-                    std::cout << "Read SlopeCorrection = " << SlopeCorrection;
+                    f >> r.Rec.SlopeCorrection;
+                    std::cout << "Read SlopeCorrection = " << r.Rec.SlopeCorrection;
                     if (f.fail()) FatalStop("Read error in AGM file");
                 }
             }
@@ -103,9 +105,9 @@ void AGM::ReadPROCESSING() {
     }
 }
 
-void AGM::ReadVIEWPORT() {
+void ReadVIEWPORT(DataRead& r) {
     Script& s = *TheScript;
-    TextInFile& f = AGMFile;
+    TextInFile& f = r.File;
     std::string line;
     std::getline(f, line);
     s.CheckScript(line, "VIEWPORT");
@@ -153,9 +155,9 @@ static void ReadLimitQuietly(std::istream& f, float& v) {
 
 // The segment table of a hysteresis-loop file: two title lines, a units
 // line, then one line per segment.
-static void ReadSegmentTable(AGM& a) {
+static void ReadSegmentTable(DataRead& r) {
     Script& s = *TheScript;
-    TextInFile& f = a.AGMFile;
+    TextInFile& f = r.File;
     std::string line, w;
     std::getline(f, line);
     s.CheckScript(line, "Segment   Averaging");
@@ -164,8 +166,8 @@ static void ReadSegmentTable(AGM& a) {
     f >> std::ws >> w;
     s.CheckScript(w, "(s)");
     SkipRestOfLine(f);
-    a.NForc = a.NSegs;
-    for (unsigned i = 1; i <= a.NSegs; ++i) {
+    r.Rec.NForc = r.Rec.NSegs;
+    for (unsigned i = 1; i <= r.Rec.NSegs; ++i) {
         unsigned n = 0, index = 0;
         float v[5] = {0, 0, 0, 0, 0};
         char sep = 0;
@@ -179,9 +181,9 @@ static void ReadSegmentTable(AGM& a) {
     }
 }
 
-static void ReadColumnTitles(AGM& a) {
+static void ReadColumnTitles(DataRead& r) {
     Script& s = *TheScript;
-    TextInFile& f = a.AGMFile;
+    TextInFile& f = r.File;
     std::string w;
     f >> std::ws >> w;
     std::cout << "Read 'Adjusted' line, had string " << ShownText(w) << std::endl;
@@ -194,18 +196,18 @@ static void ReadColumnTitles(AGM& a) {
     SkipRestOfLine(f);
     std::string hUnit, mUnit, rest;
     f >> hUnit >> mUnit;
-    int us = a.UnitSystem == 1 ? 1 : 0;
-    s.CheckScript(hUnit, "(" + a.HUnits[us] + ")");
+    int us = r.Rec.UnitSystem == 1 ? 1 : 0;
+    s.CheckScript(hUnit, "(" + std::string(FieldUnitNames[us]) + ")");
     // The SI moment unit: "Am" with a Latin-1 superscript two in older files,
     // the plain "Am2" or a UTF-8 superscript two in newer ones.
-    if (us == 1 && (AGM::HasPrefix(mUnit, "(Am2)", rest) || AGM::HasPrefix(mUnit, "(Am\xC2\xB2)", rest)))
+    if (us == 1 && (HasPrefix(mUnit, "(Am2)", rest) || HasPrefix(mUnit, "(Am\xC2\xB2)", rest)))
         return;
-    s.CheckScript(mUnit, "(" + a.MUnits[us] + ")");
+    s.CheckScript(mUnit, "(" + std::string(MomentUnitNames[us]) + ")");
 }
 
-void AGM::ReadSCRIPT() {
+void ReadSCRIPT(DataRead& r) {
     Script& s = *TheScript;
-    TextInFile& f = AGMFile;
+    TextInFile& f = r.File;
     bool verbose = s.Verbose;
     std::cout << std::endl << "Entering ReadSCRIPT %";
     std::string w, lastWord;
@@ -219,33 +221,33 @@ void AGM::ReadSCRIPT() {
             switch (At(w, 1)) {
                 case 'C':
                     s.CheckScript(w, "HCal");
-                    ReadScriptValue(f, HCal, "Read HCal=", verbose);
+                    ReadScriptValue(f, r.Rec.HCal, "Read HCal=", verbose);
                     break;
                 case 'N':
                     s.CheckScript(w, "HNcr");
-                    ReadScriptValue(f, HNcr, "Read HNcr=", verbose);
+                    ReadScriptValue(f, r.Rec.HNcr, "Read HNcr=", verbose);
                     break;
                 case 'S':
                     s.CheckScript(w, "HSat");
-                    ReadScriptValue(f, HSat, "Read HSat=", verbose);
+                    ReadScriptValue(f, r.Rec.HSat, "Read HSat=", verbose);
                     break;
                 case 'b':
                     if (At(w, 2) == '1') {
                         float hb1 = 0;
                         ReadScriptValue(f, hb1, "Read Hb1=", true);
-                        Limits.Hb1 = hb1;
+                        r.Rec.Limits.Hb1 = hb1;
                     } else if (At(w, 2) == '2') {
-                        ReadLimitQuietly(f, Limits.Hb2);
+                        ReadLimitQuietly(f, r.Rec.Limits.Hb2);
                     }
                     break;
                 case 'c':
                     if (verbose) std::cout << "read an Hc*";
-                    if (At(w, 2) == '1') ReadLimitQuietly(f, Limits.Hc1);
-                    else if (At(w, 2) == '2') ReadLimitQuietly(f, Limits.Hc2);
+                    if (At(w, 2) == '1') ReadLimitQuietly(f, r.Rec.Limits.Hc1);
+                    else if (At(w, 2) == '2') ReadLimitQuietly(f, r.Rec.Limits.Hc2);
                     break;
                 case 'y': {
                     s.CheckScript(w, "Hysteresis");
-                    if (AGMode != 0) FatalStop("word " + ShownText(w) + "only allowed here in PMC_Hyst mode!");
+                    if (r.Rec.AGMode != HysteresisLoopFile) FatalStop("word " + ShownText(w) + "only allowed here in PMC_Hyst mode!");
                     std::string loop, yes;
                     f >> loop >> yes;
                     lastWord = yes;
@@ -260,9 +262,9 @@ void AGM::ReadSCRIPT() {
             f >> w;
             lastWord = w;
             if (At(w, 1) == 'F') {
-                ForbidInHystMode(w);
+                ForbidInHystMode(r.Rec.AGMode, w);
                 s.CheckScript(w, "NForc");
-                ReadScriptValue(f, NForcF, "Read NForc=", true);
+                ReadScriptValue(f, r.Rec.NForcF, "Read NForc=", true);
                 std::cout << std::endl;
             } else if (At(w, 1) == 'u') {
                 s.CheckScript(w, "Number");
@@ -273,12 +275,12 @@ void AGM::ReadSCRIPT() {
                 if (At(w3, 0) == 'd') {
                     s.CheckScript(w3, "data");
                     if (f.fail()) FatalStop("before Number of Data line" + ShownText(w));
-                    ReadScriptValue(f, NData, "Read NData=", true);
+                    ReadScriptValue(f, r.Rec.NData, "Read NData=", true);
                     std::cout << std::endl;
                     if (f.fail()) FatalStop("after Number of Data line" + ShownText(w));
                 } else if (At(w3, 0) == 's') {
                     s.CheckScript(w3, "segments");
-                    ReadValueOrNA(f, NSegs);
+                    ReadValueOrNA(f, r.Rec.NSegs);
                 } else {
                     FatalStop("Unrec. line:" + ShownText(w + w2 + w3));
                 }
@@ -319,26 +321,33 @@ void AGM::ReadSCRIPT() {
 
     std::cout << "Done Reading SCRIPT block, at data" << std::endl;
     if (f.fail()) FatalStop("Bad input file after reading SCRIPT block" + ShownText(lastWord));
-    if (NForcF == 0) NForcF = 50;
-    if (AGMode == 1) {
-        if (NSegs != 2 * NForcF)
-            std::cout << "NSegs=" << NSegs << " should be twice NForc= " << NForcF
-                      << " and it isn't! Will reserve space for larger." << std::endl;
-        uint16_t h = NSegs / 2;
-        NForc = std::max(NForcF, h);
-        // "Number of data" counts one calibration point per FORC.
-        uint16_t calib = std::min(NForcF, h);
-        GrowPointArrays(*this, NData > calib ? NData - calib : 0);
-        if (verbose)
-            std::cout << "Allocating space for " << NForc << " FORCs and " << FORCNet_Info->NV_
-                      << " points" << std::endl;
-    } else if (AGMode == 0) {
-        std::cout << "Hysteresis mode NOT recently debugged, press key" << std::endl;
-        WaitKey();
-        GrowPointArrays(*this, NData);
-        ReadSegmentTable(*this);
-        // One curve per segment: the header's count of curves is NSegs.
-        NForcF = NSegs;
-    }
-    ReadColumnTitles(*this);
+    if (r.Rec.NForcF == 0) r.Rec.NForcF = 50;
+}
+
+// The column titles after the SCRIPT block: "Field" and "Moment" lines and
+// their units, after which the data begin.
+void ReadMicroMagColumns(DataRead& r) { ReadColumnTitles(r); }
+
+void MakeMicroMagForcRoom(DataRead& r) {
+    DataFileRecord& d = r.Rec;
+    if (d.NSegs != 2 * d.NForcF)
+        std::cout << "NSegs=" << d.NSegs << " should be twice NForc= " << d.NForcF
+                  << " and it isn't! Will reserve space for larger." << std::endl;
+    uint16_t h = d.NSegs / 2;
+    d.NForc = std::max(d.NForcF, h);
+    // "Number of data" counts one calibration point per FORC.
+    uint16_t calib = std::min(d.NForcF, h);
+    GrowPointArrays(r, d.NData > calib ? d.NData - calib : 0);
+    if (TheScript->Verbose)
+        std::cout << "Allocating space for " << d.NForc << " FORCs and " << d.Points.Capacity << " points"
+                  << std::endl;
+}
+
+void ReadLoopSegmentTable(DataRead& r) {
+    std::cout << "Hysteresis mode NOT recently debugged, press key" << std::endl;
+    WaitKey();
+    GrowPointArrays(r, r.Rec.NData);
+    ReadSegmentTable(r);
+    // One curve per segment: the header's count of curves is NSegs.
+    r.Rec.NForcF = r.Rec.NSegs;
 }

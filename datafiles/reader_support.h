@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-class AGM;
+struct DataRead;
 
 // Character i of w, or '\0' when w is shorter (keywords are told apart by
 // characters at fixed positions, and a short word must not read past its end).
@@ -82,11 +82,15 @@ inline bool ReadValueOrNA(std::istream& is, int16_t& v) {
     return true;
 }
 
-// Grows the point arrays (HData, MData and their corrected copies) for `need`
+// Grows the read's point arrays (the points and their corrected copies) for `need`
 // points. The request is limited by what the open data file can hold at all
 // (every point takes at least four bytes of it), so a header that announces
 // an absurd count costs no memory; failing allocation is a fatal stop.
-void GrowPointArrays(AGM& a, uint64_t need);
+void GrowPointArrays(DataRead& r, uint64_t need);
 
-// The two header grammars that are not MicroMag blocks, called by ReadHeaders.
-void ReadVsmCsvHeader(AGM& a);
+// The next comma-separated field of f into `field` (without its comma);
+// true when a line end or the end of the file ended it.
+bool ReadCsvField(std::istream& f, std::string& field);
+
+// Whether s begins with prefix; if so, rest is what follows it.
+bool HasPrefix(const std::string& s, const std::string& prefix, std::string& rest);

@@ -10,20 +10,21 @@
 #include "core/script.h"
 #include "core/shown_text.h"
 #include "datafiles/reader_support.h"
-#include "engine/agm.h"
+#include "datafiles/data_read.h"
+#include "datafiles/kind_readers.h"
 
-bool AGM::ReadCsvField(std::string& field) {
+bool ReadCsvField(std::istream& f, std::string& field) {
     field.clear();
-    if (!AGMFile.good()) {
-        AGMFile.setstate(std::ios::failbit);
+    if (!f.good()) {
+        f.setstate(std::ios::failbit);
         return true;
     }
-    std::streambuf* sb = AGMFile.rdbuf();
+    std::streambuf* sb = f.rdbuf();
     for (;;) {
         int c = sb->sbumpc();
         if (c == EOF) {
-            // The field ends with the file; callers then find AGMFile no longer good.
-            AGMFile.setstate(std::ios::eofbit | std::ios::failbit);
+            // The field ends with the file; callers then find f no longer good.
+            f.setstate(std::ios::eofbit | std::ios::failbit);
             return true;
         }
         if (c == ',') return false;
@@ -32,7 +33,7 @@ bool AGM::ReadCsvField(std::string& field) {
     }
 }
 
-bool AGM::HasPrefix(const std::string& s, const std::string& prefix, std::string& rest) {
+bool HasPrefix(const std::string& s, const std::string& prefix, std::string& rest) {
     if (s.size() < prefix.size() || s.compare(0, prefix.size(), prefix) != 0) return false;
     rest = s.substr(prefix.size());
     return true;
@@ -48,33 +49,33 @@ static T ValueAfter(const std::string& rest) {
     return v;
 }
 
-static void ReadColumnRow(AGM& a) {
+static void ReadColumnRow(DataRead& r) {
     Script& s = *TheScript;
     std::string field, rest, unit;
     for (int k = 0;; ++k) {
-        bool lineEnd = a.ReadCsvField(field);
+        bool lineEnd = ReadCsvField(r.File, field);
         if (k > INT16_MAX) FatalStop("Too many columns in the column row of " + s.AGMFileName);
-        if (AGM::HasPrefix(field, "Comment", rest)) {
+        if (HasPrefix(field, "Comment", rest)) {
             std::cout << "Found Comment header, rest=" << ShownText(rest) << std::endl;
-        } else if (AGM::HasPrefix(field, "Time", rest)) {
+        } else if (HasPrefix(field, "Time", rest)) {
             std::cout << "Found time stamp header, rest=" << ShownText(rest) << std::endl;
-        } else if (AGM::HasPrefix(field, "Magnetic", rest)) {
-            if (!AGM::HasPrefix(rest, " Field ", unit)) FatalStop("'Magnetic' line bad:" + ShownText(field));
-            if (unit == "(Oe)") a.UnitSystem = 0;
-            else if (unit == "(T)") a.UnitSystem = 1;
+        } else if (HasPrefix(field, "Magnetic", rest)) {
+            if (!HasPrefix(rest, " Field ", unit)) FatalStop("'Magnetic' line bad:" + ShownText(field));
+            if (unit == "(Oe)") r.Rec.UnitSystem = 0;
+            else if (unit == "(T)") r.Rec.UnitSystem = 1;
             else FatalStop("Unrecognized field units");
-            a.HCol = static_cast<int16_t>(k);
-            std::cout << "Set HCol=" << k << ", units=" << a.UnitSystem << std::endl;
-        } else if (AGM::HasPrefix(field, "Moment", rest)) {
+            r.Rec.HCol = static_cast<int16_t>(k);
+            std::cout << "Set HCol=" << k << ", units=" << r.Rec.UnitSystem << std::endl;
+        } else if (HasPrefix(field, "Moment", rest)) {
             if (s.Verbose) std::cout << "read Moment, then:" << ShownText(rest) << std::endl;
-            if (rest == " (emu)" && a.UnitSystem != 0) FatalStop("Moment units wrong");
-            a.MCol = static_cast<int16_t>(k);
+            if (rest == " (emu)" && r.Rec.UnitSystem != 0) FatalStop("Moment units wrong");
+            r.Rec.MCol = static_cast<int16_t>(k);
         }
         if (lineEnd) break;
     }
-    std::cout << "Done reading header row; HCol=" << a.HCol << ", MCol=" << a.MCol << std::endl;
-    if (a.HCol < 0) FatalStop("Found no H column");
-    if (a.MCol < 0) FatalStop("Found no M column");
+    std::cout << "Done reading header row; HCol=" << r.Rec.HCol << ", MCol=" << r.Rec.MCol << std::endl;
+    if (r.Rec.HCol < 0) FatalStop("Found no H column");
+    if (r.Rec.MCol < 0) FatalStop("Found no M column");
 }
 
 // The value of a count row such as "NDATA 3003", without the closing quote.
@@ -88,34 +89,34 @@ static int64_t RowCount(const std::string& rest, int64_t lo, int64_t hi, std::ui
     return HeaderCount(value, lo, hi, TheScript->AGMFileName, at, inRange);
 }
 
-static void ReadCommentRows(AGM& a) {
-    TextInFile& f = a.AGMFile;
+static void ReadCommentRows(DataRead& r) {
+    TextInFile& f = r.File;
     std::string field, rest;
     for (;;) {
         const std::uint64_t at = f.Consumed();
-        bool lineEnd = a.ReadCsvField(field);
+        bool lineEnd = ReadCsvField(r.File, field);
         if (!lineEnd) SkipRestOfLine(f);
         if (field.empty()) {
             if (f.fail()) return;
             continue;
         }
         if (field[0] != '"') FatalStop("non-comment before FORCs:" + ShownText(field));
-        if (AGM::HasPrefix(field, "\"NFORC", rest)) {
+        if (HasPrefix(field, "\"NFORC", rest)) {
             if (!rest.empty() && rest[0] == ':') rest[0] = ' ';
             const int64_t count = RowCount(rest, 0, 65535, at, false);
             CheckForcCount(count);
-            a.NForcF = static_cast<uint16_t>(count);
-            std::cout << "Read NForcF=" << a.NForcF << std::endl;
-        } else if (AGM::HasPrefix(field, "\"NDATA", rest)) {
-            a.NData = static_cast<uint32_t>(RowCount(rest, 0, UINT32_MAX, at));
-            std::cout << "Read NData=" << a.NData << std::endl;
-        } else if (AGM::HasPrefix(field, "\"HNCR", rest)) {
-            a.HNcr = ValueAfter<float>(rest);
-            std::cout << "Read HNcr=" << a.HNcr << std::endl;
-        } else if (AGM::HasPrefix(field, "\"SLOPECORR ", rest)) {
-            a.SlopeCorrection = ValueAfter<float>(rest);
-            std::cout << "Read slope correction = " << a.SlopeCorrection << std::endl;
-        } else if (AGM::HasPrefix(field, "\"BEGINFORC", rest)) {
+            r.Rec.NForcF = static_cast<uint16_t>(count);
+            std::cout << "Read NForcF=" << r.Rec.NForcF << std::endl;
+        } else if (HasPrefix(field, "\"NDATA", rest)) {
+            r.Rec.NData = static_cast<uint32_t>(RowCount(rest, 0, UINT32_MAX, at));
+            std::cout << "Read NData=" << r.Rec.NData << std::endl;
+        } else if (HasPrefix(field, "\"HNCR", rest)) {
+            r.Rec.HNcr = ValueAfter<float>(rest);
+            std::cout << "Read HNcr=" << r.Rec.HNcr << std::endl;
+        } else if (HasPrefix(field, "\"SLOPECORR ", rest)) {
+            r.Rec.SlopeCorrection = ValueAfter<float>(rest);
+            std::cout << "Read slope correction = " << r.Rec.SlopeCorrection << std::endl;
+        } else if (HasPrefix(field, "\"BEGINFORC", rest)) {
             std::cout << "At BEGINFORC, return from ReadHeaders" << std::endl;
             return;
         }
@@ -123,10 +124,16 @@ static void ReadCommentRows(AGM& a) {
     }
 }
 
-void ReadVsmCsvHeader(AGM& a) {
+void ReadVsmCsvHeader(DataRead& r, const std::string&) {
     Script& s = *TheScript;
-    TextInFile& f = a.AGMFile;
+    TextInFile& f = r.File;
+    if (s.XtraPts < 2) s.XtraPts = 2;
+    if (s.MemoryFudge < 1.7f) s.MemoryFudge = 1.7f;
     std::string line;
+    std::getline(f, line);
+    s.CheckScript(line, "; VSM Data");
+    std::getline(f, line);
+    s.CheckScript(line, "; Copyright");
     for (;;) {
         // At the end of the file getline leaves `line` as it was: count that
         // as the empty line that ends the preamble.
@@ -135,7 +142,7 @@ void ReadVsmCsvHeader(AGM& a) {
             // No column row: the comment rows follow at once.
             std::cout << "BL, breaking" << "(int)empty line[0]=" << 0 << ",(int)newline=" << 10
                       << std::endl;
-            ReadCommentRows(a);
+            ReadCommentRows(r);
             return;
         }
         switch (line[0]) {
@@ -151,8 +158,8 @@ void ReadVsmCsvHeader(AGM& a) {
             case '[':
                 s.CheckScript(line, "[Data]");
                 std::cout << "Read [Data], next is header line" << std::endl;
-                ReadColumnRow(a);
-                ReadCommentRows(a);
+                ReadColumnRow(r);
+                ReadCommentRows(r);
                 return;
             default: break;
         }

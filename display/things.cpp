@@ -124,7 +124,7 @@ void Display::Prep(Thing& thing, std::istream& is) {
     Script& s = *TheScript;
     AGM& a = *TheAGM;
     if (s.Verbose) std::cout << std::endl << "Start Prep for thing " << thing.Name << " at " << &thing;
-    if (a.AGMode == 0 && thing.Type != HM_Type) {
+    if (a.AGMode == HysteresisLoopFile && thing.Type != HM_Type) {
         thing.ScisWX = 0;
         std::cout << "Will not display Thing " << thing.Name << " in hysteresis mode" << std::endl;
         SkipPlotLine(is);

@@ -13,7 +13,9 @@
 #include <thread>
 
 #include "core/script.h"
+#include "datafiles/data_file.h"
 #include "datafiles/density_writer.h"
+#include "datafiles/file_kinds.h"
 #include "driver/reset.h"
 #include "driver/result_files.h"
 #include "engine/agm.h"
@@ -26,17 +28,6 @@
 #include "engine/window_stats.h"
 
 namespace {
-
-const char* KindName(int mode) {
-    switch (mode) {
-        case 0: return "MicroMag hysteresis loop";
-        case 1: return "MicroMag FORC";
-        case 2: return "VSM comma-separated";
-        case 3: return "VSM FORC";
-        case 4: return "Lake Shore VSM FORC";
-        default: return "";
-    }
-}
 
 std::string Absolute(const std::string& path) {
     if (!path.empty() && path[0] == '/') return path;
@@ -123,13 +114,12 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job) {
     // Read as "AGM_Read name DROP_FIRST n" (or KEEP_FIRST) reads.
     a.DropFirst = o.DropFirst ? 2 : 0;
     a.DropRight = static_cast<uint16_t>(o.DropRight);
-    a.ReadHeaders();
-    a.ReadAGMData();
+    ReadDataFile(a);
     r.Kind = KindName(a.AGMode);
     r.UnitSystem = a.UnitSystem == 1 ? "SI" : "cgs";
     r.FieldUnit = a.UnitSystem == 1 ? "T" : "Oe";
     r.MomentUnit = a.UnitSystem == 1 ? "Am2" : "emu";
-    const bool forc = a.AGMode != 0;
+    const bool forc = a.AGMode != HysteresisLoopFile;
     if (forc) {
         const uint32_t n = TreatEndPoints(a, o.EndPoints);
         r.EndPoints = n;

@@ -8,6 +8,7 @@
 #include "core/script.h"
 #include "core/write_failures.h"
 #include "core/shown_text.h"
+#include "datafiles/data_file.h"
 #include "datafiles/density_writer.h"
 #include "display/model.h"
 #include "driver/keys.h"
@@ -119,7 +120,7 @@ static void WriteResultCommand(Script& s, const std::string& word, std::istream&
         a.ForbidInHystMode(word);
     }
     // A hysteresis loop has no density: its figure shows the curves alone.
-    const bool density = a.AGMode != 0;
+    const bool density = a.AGMode != HysteresisLoopFile;
     if (density) BringDensityUpToDate(s, word);
     DensityViews views;
     const std::string none = density ? MakeDensityViews(a, views) : "a hysteresis loop has no density";
@@ -164,10 +165,9 @@ static void AGMReadCommand(Script& s, std::istream& is) {
         s.CheckScript(option, "KEEP_FIRST");
         TheAGM->DropFirst = 0;
     }
-    TheAGM->ReadHeaders();
-    TheAGM->ReadAGMData();
+    ReadDataFile(*TheAGM);
     // Off-grid last points, only when a script asked (SetGlobal EndPoints).
-    if (TheAGM->EndPoints != EndPointMode::Keep && TheAGM->AGMode != 0) {
+    if (TheAGM->EndPoints != EndPointMode::Keep && TheAGM->AGMode != HysteresisLoopFile) {
         const uint32_t n = TreatEndPoints(*TheAGM, TheAGM->EndPoints);
         std::cout << EndPointLine(n, TheAGM->NForc, TheAGM->EndPoints) << std::endl;
     }

@@ -123,7 +123,7 @@ Next SamePlace(const AGM& a, Display& d, uint32_t forc, uint32_t offset) {
     const uint32_t first = a.iStart[forc];
     const uint32_t last = LastPoint(a, forc);
     const uint32_t p = first + std::min(offset, last - first);
-    if (a.AGMode == 0)
+    if (a.AGMode == HysteresisLoopFile)
         d.iCursPt = p;
     else
         d.iCursPt = FindClose(a.HCor[d.iCursPt], a.HCor, p, first, last);

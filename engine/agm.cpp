@@ -41,17 +41,32 @@ void RenewDataSet() {
     TheAnalysis->Reset();
 }
 
+// Whatever asks for the room (a header, a grid, a string model), more points
+// than MaxPoints cannot be drawn, and the arrays would take the machine.
+static void CheckPointRoom(uint32_t have, uint32_t need) {
+    if (need > AGM::MaxPoints)
+        FatalStop("Room for " + std::to_string(need) + " points asked, more than the " +
+                  std::to_string(AGM::MaxPoints) + " the point arrays can hold");
+    if (TheScript->Verbose)
+        std::cout << "Need re-allocate FORCNet," << have << " is too small, need " << need << std::endl;
+}
+
+bool ReservePoints(PointArrays& p, uint32_t need) {
+    if (p.Capacity >= need) return false;
+    CheckPointRoom(p.Capacity, need);
+    p.Capacity = 0;
+    for (std::unique_ptr<float[]>* a : {&p.MCor, &p.HCor, &p.M, &p.H}) {
+        a->reset();
+        a->reset(new float[need]);
+    }
+    p.Capacity = need;
+    return true;
+}
+
 void AGM::ReallocFORCNet() {
     NetInfo& n = *FORCNet_Info;
     if (n.NV_ >= n.NVNeed) return;
-    // Whatever asked for the room (a header, a grid, a string model), more
-    // points than this cannot be drawn, and the arrays would take the machine.
-    if (n.NVNeed > MaxPoints)
-        FatalStop("Room for " + std::to_string(n.NVNeed) + " points asked, more than the " +
-                  std::to_string(MaxPoints) + " the point arrays can hold");
-    if (TheScript->Verbose)
-        std::cout << "Need re-allocate FORCNet," << n.NV_ << " is too small, need " << n.NVNeed
-                  << std::endl;
+    CheckPointRoom(n.NV_, n.NVNeed);
     n.NV_ = n.NVNeed;
     Renew(MCor, n.NV_);
     Renew(HCor, n.NV_);
@@ -124,10 +139,9 @@ void AGM::DeAllocate() {
     if (TheScript->StringModel) TheScript->StringModel->ReleaseArrays();
 }
 
-void AGM::CheckAGMRead() {
-    if (AGMFile.fail()) FatalStop("Read error in AGM file");
+void ForbidInHystMode(int32_t mode, const std::string& word) {
+    if (mode == HysteresisLoopFile)
+        FatalStop("word " + ShownText(word) + " not allowed in PMC_Hyst mode, only FORC or RFORC!");
 }
 
-void AGM::ForbidInHystMode(const std::string& word) {
-    if (AGMode == 0) FatalStop("word " + ShownText(word) + " not allowed in PMC_Hyst mode, only FORC or RFORC!");
-}
+void AGM::ForbidInHystMode(const std::string& word) { ::ForbidInHystMode(AGMode, word); }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text_stream.h"
+#include "engine/data_record.h"
 #include "engine/end_points.h"
 #include "engine/field_window.h"
 #include "engine/netinfo.h"
@@ -42,11 +42,10 @@ public:
     AGM(const AGM&) = delete;
     AGM& operator=(const AGM&) = delete;
 
-    int32_t AGMode = -1;           // kind of data file; -1 = no file read (0 is a hysteresis loop, 4 Lake Shore)
+    int32_t AGMode = NoFileRead;   // kind of data file (FileMode; datafiles/file_kinds.h)
     int32_t UnitSystem = 0;        // 0 cgs (Oe, emu), 1 SI (T, A m^2)
-    std::string HUnits[2] = {"Oe", "T"};
-    std::string MUnits[2] = {"emu", "Am\xB2"};
-    TextInFile AGMFile;            // the data file being read
+    std::string HUnits[2] = {FieldUnitNames[0], FieldUnitNames[1]};
+    std::string MUnits[2] = {MomentUnitNames[0], MomentUnitNames[1]};
     uint16_t NForcF = 0;           // FORCs announced by the header
     uint16_t NSegs = 0;            // segments announced by the header
     uint32_t NData = 0;            // points announced or estimated
@@ -138,8 +137,15 @@ public:
     void ReallocHNet();
     void ReallocTemp();
     void DeAllocate();
-    void CheckAGMRead();
     void ForbidInHystMode(const std::string& word);
+
+    // --- a data file read (engine/agm_data_file.cpp) ---
+    // The start of a read: the header settings as they are, and the point
+    // arrays handed over (the AGM object holds none until it takes the record).
+    DataFileRecord RecordForRead();
+    // The data set of a finished read: every field from the record, the point
+    // arrays by moving their buffers; the analysis starts anew on it.
+    void TakeDataFile(DataFileRecord&& r);
 
     // --- grid and synthesis (engine/grid.cpp, engine/synth.cpp) ---
     void AllocateGrid(std::istream& is);
@@ -178,23 +184,6 @@ public:
     // needed; the display's refresh runs it before its uploads.
     AnalysisPass Analyse();
 
-    // --- data-file readers: the header (datafiles/header_reader.cpp), the
-    // points (datafiles/forc_reader.cpp), the MicroMag blocks
-    // (datafiles/micromag_blocks.cpp) and the VSM csv header
-    // (datafiles/vsm_csv_header.cpp) ---
-    void ReadHeaders();
-    void ReadAGMData();
-    void ReadFORC();
-    bool ReadPoint(float& H, float& M);
-    void ReadCalibLine();
-    void SkipBlock();
-    void ReadINSTRUMENT(bool nameLine = true);  // false: its lines without the name line
-    void ReadPROCESSING();
-    void ReadVIEWPORT();
-    void ReadSCRIPT();
-    bool ReadCsvField(std::string& field);
-    static bool HasPrefix(const std::string& s, const std::string& prefix, std::string& rest);
-
     // --- synthesized-data writers (datafiles/writers.cpp) ---
     void WriteSynAGM();
     void WriteLongFile();
@@ -207,3 +196,7 @@ extern AGM* TheAGM;
 // state (engine/analysis.h) back at its start values. Part of the one reset
 // of the program-wide objects (driver/reset.h).
 void RenewDataSet();
+
+// Fatal stop "word WORD not allowed in PMC_Hyst mode, only FORC or RFORC!"
+// when mode is that of a hysteresis loop.
+void ForbidInHystMode(int32_t mode, const std::string& word);

@@ -1,5 +1,5 @@
 // Fuzz target: a measurement data file, read as "AGM_Read" reads it
-// (ReadHeaders, then ReadAGMData). The file's first bytes choose its kind, as
+// (ReadDataFile). The file's first bytes choose its kind, as
 // they do for the program: ';' a VSM FORC file, 'M' a MicroMag file (FORC,
 // hysteresis loop or the older series), '[' a comma-separated VSM file.
 //
@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "datafiles/data_file.h"
 #include "core/script.h"
 #include "display/model.h"
 #include "engine/agm.h"
@@ -32,8 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     TheScript->AGMFileName = InputPath;
     fuzzing::RunUntilExit([&] {
         AGM& a = *TheAGM;
-        a.ReadHeaders();
-        a.ReadAGMData();
+        ReadDataFile(a);
 #ifdef FUZZ_ANALYSIS
         a.DropFirst = (size & 1) ? 2 : 0;
         a.DropRight = static_cast<uint16_t>((size >> 1) % 4);

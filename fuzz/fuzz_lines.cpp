@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <string>
 
+#include "datafiles/data_file.h"
 #include "core/script.h"
 #include "driver/commands.h"
 #include "engine/agm.h"
@@ -114,8 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         s.AGMFileName = InputPath;
         fuzzing::RunUntilExit([&] {
             AGM& a = *TheAGM;
-            a.ReadHeaders();
-            a.ReadAGMData();
+            ReadDataFile(a);
         });
     }
     fuzzing::ReleaseProgramState();

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "datafiles/data_file.h"
 #include "core/script.h"
 #include "engine/agm.h"
 #include "engine/netinfo.h"
@@ -55,8 +56,7 @@ inline void LoadGenerated(const std::string& dir, const std::string& options) {
     FreshAGM();
     TheScript->AGMFileName = file;
     CaptureOut([] {
-        TheAGM->ReadHeaders();
-        TheAGM->ReadAGMData();
+        ReadDataFile(*TheAGM);
     });
     TheAGM->PreisNet_Info = new NetInfo;
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "datafiles/data_file.h"
 #include "core/script.h"
 #include "datafiles/density_writer.h"
 #include "engine/agm.h"
@@ -231,8 +232,7 @@ TEST(AnalysisWithoutDisplay, MeasuredFileReadAndAnalysed) {
     TheScript->AGMFileName = SourcePath("examples/sample_micromag.agm");
     AGM& g = *TheAGM;
     CaptureOut([] {
-        TheAGM->ReadHeaders();
-        TheAGM->ReadAGMData();
+        ReadDataFile(*TheAGM);
     });
     EXPECT_EQ(TheAnalysis->iCursFORC, g.NForc / 2);
     EXPECT_TRUE(TheAnalysis->Stale);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "datafiles/data_file.h"
 #include "core/script.h"
 #include "datafiles/density_writer.h"
 #include "engine/agm.h"
@@ -200,8 +201,7 @@ TEST_F(SmoothedAnalysis, FactorZeroIsTheExactDensityBitForBit) {
              FreshAGM();
              TheScript->AGMFileName = SourcePath("examples/sample_micromag.agm");
              CaptureOut([] {
-                 TheAGM->ReadHeaders();
-                 TheAGM->ReadAGMData();
+                 ReadDataFile(*TheAGM);
              });
              TheAGM->PreisNet_Info = new NetInfo;
          }},

@@ -43,16 +43,17 @@ TEST(ReadDataLine, EveryLineWholeAcrossBlockEdges) {
         for (bool peekBetween : {false, true}) {
             TextInFile f(path);
             DataLine l;
+            std::vector<char> room;
             for (std::size_t i = 0; i < c.lines.size(); ++i) {
                 // The point readers look at the next character before a line.
                 if (peekBetween) {
                     EXPECT_NE(f.peek(), std::char_traits<char>::eof()) << c.name << " line " << i;
                 }
-                ASSERT_TRUE(ReadDataLine(f, l)) << c.name << " line " << i;
+                ASSERT_TRUE(ReadDataLine(f, l, room)) << c.name << " line " << i;
                 EXPECT_EQ(std::string(l.b, l.e), c.lines[i]) << c.name << " line " << i;
                 EXPECT_EQ(l.start, starts[i]) << c.name << " line " << i;
             }
-            EXPECT_FALSE(ReadDataLine(f, l)) << c.name;
+            EXPECT_FALSE(ReadDataLine(f, l, room)) << c.name;
         }
     }
 }

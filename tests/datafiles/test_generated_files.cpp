@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "datafiles/data_file.h"
 #include "core/script.h"
 #include "datafiles/reader_test_util.h"
 #include "display/model.h"
@@ -26,8 +27,7 @@ long JsonCount(const std::string& json, const std::string& key) {
     ResetScriptSettings();
     Disp = nullptr;
     TheScript->AGMFileName = path;
-    TheAGM->ReadHeaders();
-    TheAGM->ReadAGMData();
+    ReadDataFile(*TheAGM);
     const AGM& a = *TheAGM;
     bool ordered = true;
     for (uint16_t k = 0; k < a.NForc; ++k) ordered = ordered && a.iStart[k] <= a.iStart[k + 1];

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "datafiles/data_file.h"
 #include "core/script.h"
 #include "datafiles/reader_test_util.h"
 #include "display/model.h"
@@ -31,8 +32,7 @@ ReadNumbers ReadWhole(const std::string& path) {
     ResetScriptSettings();
     Disp = nullptr;
     TheScript->AGMFileName = path;
-    TheAGM->ReadHeaders();
-    TheAGM->ReadAGMData();
+    ReadDataFile(*TheAGM);
     const AGM& a = *TheAGM;
     ReadNumbers r;
     r.NForc = a.NForc;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "datafiles/data_file.h"
 #include "core/script.h"
 #include "datafiles/reader_test_util.h"
 #include "display/model.h"
@@ -41,8 +42,7 @@ TEST(ReadLakeShore, PointsDriftUnitsAndSettings) {
     WriteFile(path, ToCrLf(Fixture(LS)));
     TheScript->AGMFileName = path;
     const std::string out = CaptureOut([] {
-        TheAGM->ReadHeaders();
-        TheAGM->ReadAGMData();
+        ReadDataFile(*TheAGM);
     });
     const AGM& a = *TheAGM;
     EXPECT_EQ(a.AGMode, 4);

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "datafiles/data_file.h"
+#include "datafiles/data_read.h"
+#include "datafiles/reader_support.h"
 #include "core/script.h"
 #include "datafiles/reader_test_util.h"
 #include "display/model.h"
@@ -22,8 +25,7 @@ std::string ReadInProcess(const std::string& path) {
     Disp = nullptr;
     TheScript->AGMFileName = path;
     return CaptureOut([] {
-        TheAGM->ReadHeaders();
-        TheAGM->ReadAGMData();
+        ReadDataFile(*TheAGM);
     });
 }
 
@@ -219,7 +221,7 @@ TEST(ReadDataValues, SettingsTheReaderChanges) {
         TheScript->MemoryFudge = c.fudge;
         TheScript->Min_dH = 7;  // overridden by the file's HNcr
         TheScript->AGMFileName = SourcePath("tests/data/vsm_data.dat");
-        CaptureOut([] { TheAGM->ReadHeaders(); });
+        CaptureOut([] { ReadDataFile(*TheAGM); });
         EXPECT_EQ(TheScript->XtraPts, c.xtraAfter);
         EXPECT_FLOAT_EQ(TheScript->MemoryFudge, c.fudgeAfter);
         EXPECT_FLOAT_EQ(TheScript->Min_dH, 5);
@@ -231,7 +233,7 @@ TEST(ReadDataValues, SettingsTheReaderChanges) {
     Disp = nullptr;
     TheAGM->UnitSystem = 1;
     TheScript->AGMFileName = WriteTemp("nounits.txt", vf);
-    CaptureOut([] { TheAGM->ReadHeaders(); });
+    CaptureOut([] { ReadDataFile(*TheAGM); });
     EXPECT_EQ(TheAGM->UnitSystem, 1);
 }
 
@@ -243,9 +245,8 @@ TEST(ReadDataValues, DisplayIsMarkedStaleAndCursorOnAForcThatExists) {
     // 20 FORCs announced, 2 in the file: the cursor goes on the middle of
     // the two, not on FORC 10.
     TheScript->AGMFileName = SourcePath("tests/data/vsm_forc_estimate.txt");
-    CaptureOut([] { TheAGM->ReadHeaders(); });
+    CaptureOut([] { ReadDataFile(*TheAGM); });
     EXPECT_TRUE(Disp->Stale);
-    CaptureOut([] { TheAGM->ReadAGMData(); });
     EXPECT_EQ(TheAGM->NForc, 2);
     EXPECT_EQ(Disp->iCursFORC, 1);
     EXPECT_EQ(Disp->iCursPt, (1u + 3u) / 2);
@@ -256,7 +257,8 @@ TEST(ReadDataValues, DataWithoutHeaderStops) {
     FreshAGM();
     ResetScriptSettings();
     TheScript->AGMFileName = "never.frc";
-    EXPECT_FATAL(TheAGM->ReadAGMData(), "never.frc not open! No call to ReadHeaders\\?");
+    DataRead r{DataFileRecord{}};
+    EXPECT_FATAL(ReadData(r), "never.frc not open! No call to ReadHeaders\\?");
 }
 
 TEST(CsvText, HasPrefix) {
@@ -275,14 +277,13 @@ TEST(CsvText, HasPrefix) {
     };
     for (const Case& c : cases) {
         std::string rest = "unchanged";
-        EXPECT_EQ(AGM::HasPrefix(c.s, c.prefix, rest), c.has) << c.s << " / " << c.prefix;
+        EXPECT_EQ(HasPrefix(c.s, c.prefix, rest), c.has) << c.s << " / " << c.prefix;
         EXPECT_EQ(rest, c.rest) << c.s << " / " << c.prefix;
     }
 }
 
 TEST(CsvText, ReadCsvFieldEndsAtCommaLineEndAndFileEnd) {
-    FreshAGM();
-    TheAGM->AGMFile.open(WriteTemp("fields.csv", "a,,b\nlast"));
+    TextInFile f(WriteTemp("fields.csv", "a,,b\nlast"));
     struct Step {
         std::string field;
         bool lineEnd;
@@ -293,8 +294,8 @@ TEST(CsvText, ReadCsvFieldEndsAtCommaLineEndAndFileEnd) {
     };
     std::string field = "old";
     for (const Step& s : steps) {
-        EXPECT_EQ(TheAGM->ReadCsvField(field), s.lineEnd) << s.field;
+        EXPECT_EQ(ReadCsvField(f, field), s.lineEnd) << s.field;
         EXPECT_EQ(field, s.field);
-        EXPECT_EQ(TheAGM->AGMFile.good(), s.good) << s.field;
+        EXPECT_EQ(f.good(), s.good) << s.field;
     }
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "datafiles/data_file.h"
 #include "bench/measured_forcs.h"
 #include "display/model.h"
 #include "engine/agm.h"
@@ -107,8 +108,7 @@ TEST(WholeChain, GeneratedMeasurementFiles) {
         TheScript->AGMFileName = path;
         StdinFrom keys;
         const std::string read = CaptureOut([] {
-            TheAGM->ReadHeaders();
-            TheAGM->ReadAGMData();
+            ReadDataFile(*TheAGM);
         });
         AGM& g = *TheAGM;
         ASSERT_GT(g.NForc, 100) << read.substr(0, 3000);
