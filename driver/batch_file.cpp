@@ -104,7 +104,9 @@ void RecordWindow(const DensityViews& views, BatchResult& r) {
 
 }  // namespace
 
-BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job) {
+BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job) { return AnalyseBatchFile(o, job, {}); }
+
+BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job, const BatchFileHooks& hooks) {
     BatchResult r;
     r.File = job.File;
     r.Smoothing = o.Smoothing;
@@ -134,6 +136,10 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job) {
         const uint32_t n = TreatEndPoints(a, o.EndPoints);
         r.EndPoints = n;
         std::cout << EndPointLine(n, a.NForc, o.EndPoints) << std::endl;
+    }
+    if (hooks.AfterRead) {
+        r.Error = hooks.AfterRead(a, r);
+        if (!r.Error.empty()) return r;
     }
     r.NForc = a.NForc;
     r.Points = a.iStart ? a.iStart[a.NForc] : 0;
@@ -173,10 +179,14 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job) {
     if (automatic && forc) {
         // Chosen on the corrected points; the next pass computes only the smoothing.
         chosen = ChooseSmoothingFromData(a);
-        a.Analyse();
+        if (!hooks.ChooseOnly) a.Analyse();
         r.SmoothingBy = "auto";
     }
     r.Smoothing = SmoothingScriptForm(a.Smoothing);
+    if (hooks.ChooseOnly) {
+        r.Ok = true;
+        return r;
+    }
 
     const Vbl& mr = TheAnalysis->V(V_Mr);
     const Vbl& m = TheAnalysis->V(V_M);
@@ -221,6 +231,7 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job) {
             r.Integral = p.Integral;
             r.HaveIntegral = std::isfinite(p.Integral);
             RecordWindow(views, r);
+            if (hooks.WithViews) hooks.WithViews(a, views, r);
         }
     } else {
         std::cout << "A hysteresis loop has no FORC density: only its curves are drawn" << std::endl;
@@ -233,3 +244,5 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job) {
     r.Error = errors;
     return r;
 }
+
+FigureChoice BatchFigureChoice(const BatchOptions& o) { return ChoiceOf(o); }

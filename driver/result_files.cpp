@@ -62,8 +62,8 @@ FigureAxis Axis(const std::string& label, double lo, double hi, double scale) {
     return ax;
 }
 
-// An axis over [lo, hi] whose tics all carry numbers: round steps in the
-// printed unit (value x scale), at most `most` of them.
+}  // namespace
+
 FigureAxis NumberedAxis(const std::string& label, double lo, double hi, double scale, int most) {
     FigureAxis ax = Axis(label, lo, hi, scale);
     ax.Tics.clear();
@@ -71,6 +71,8 @@ FigureAxis NumberedAxis(const std::string& label, double lo, double hi, double s
     for (double t : LabelTicValues(lo * scale, hi * scale, most)) ax.Tics.push_back(t / scale);
     return ax;
 }
+
+namespace {
 
 std::string Join(const std::string& a, const std::string& b) {
     if (a.empty()) return b;
