@@ -6,17 +6,6 @@
 
 namespace {
 
-// A name as one CSV field: quoted where it holds a comma, a quote or a line end.
-std::string Field(const std::string& s) {
-    if (s.find_first_of(",\"\n\r") == std::string::npos) return s;
-    std::string q = "\"";
-    for (char c : s) {
-        if (c == '"') q += '"';
-        q += (c == '\n' || c == '\r') ? ' ' : c;
-    }
-    return q + "\"";
-}
-
 void Num(std::string& out, double v) {
     out += ',';
     AppendNumber(out, v);
@@ -43,7 +32,7 @@ std::string WritePcaScores(const std::string& path, const std::vector<std::strin
     for (std::size_t k = 0; k < pca.Components.size(); ++k) t += ",PC" + std::to_string(k + 1);
     t += '\n';
     for (std::size_t i = 0; i < names.size() && i < pca.Scores.size(); ++i) {
-        t += Field(names[i]);
+        t += CsvQuoted(names[i]);
         for (double v : pca.Scores[i]) Num(t, v);
         t += '\n';
     }
@@ -54,10 +43,10 @@ std::string WritePcaProportions(const std::string& path, const std::vector<std::
                                 const std::vector<std::string>& endMembers, const std::vector<Mixture>& mixtures,
                                 const std::vector<double>& residual) {
     std::string t = "file";
-    for (const std::string& e : endMembers) t += "," + Field(e);
+    for (const std::string& e : endMembers) t += "," + CsvQuoted(e);
     t += ",outside,residual\n";
     for (std::size_t i = 0; i < names.size() && i < mixtures.size(); ++i) {
-        t += Field(names[i]);
+        t += CsvQuoted(names[i]);
         for (double w : mixtures[i].Proportions) Num(t, w);
         Num(t, mixtures[i].Outside);
         Num(t, i < residual.size() ? residual[i] : 0.0);

@@ -83,15 +83,7 @@ std::string Num(double v) {
     return s;
 }
 
-std::string Quote(const std::string& field) {
-    if (field.find_first_of(",\"\n\r") == std::string::npos) return field;
-    std::string q = "\"";
-    for (char c : field) {
-        if (c == '"') q += '"';
-        q += (c == '\n' || c == '\r') ? ' ' : c;
-    }
-    return q + "\"";
-}
+std::string Quote(const std::string& field) { return CsvQuoted(field); }
 
 }  // namespace
 

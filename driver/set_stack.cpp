@@ -49,7 +49,7 @@ std::string StackOntoFirst(AGM& a, BatchResult& r) {
     for (std::size_t k = 0; k < all.size(); ++k) {
         std::cout << "  " << StackFiles[k] << ": " << s.Matched[k] << " points, residual against the mean "
                   << Number(s.Residual[k]) << " " << unit << std::endl;
-        table += StackFiles[k] + "," + std::to_string(s.Matched[k]) + "," + Number(s.Residual[k]) + "\n";
+        table += CsvQuoted(StackFiles[k]) + "," + std::to_string(s.Matched[k]) + "," + Number(s.Residual[k]) + "\n";
     }
     char factor[32];
     std::snprintf(factor, sizeof factor, "%.2f", s.Noise > 0 ? s.Noise / s.MeanNoise : 1.0);
