@@ -27,3 +27,13 @@ void Append(std::string& out, T v) {
 
 void AppendNumber(std::string& out, float v) { Append(out, v); }
 void AppendNumber(std::string& out, double v) { Append(out, v); }
+
+std::string CsvQuoted(const std::string& field) {
+    if (field.find_first_of(",\"\n\r") == std::string::npos) return field;
+    std::string q = "\"";
+    for (char c : field) {
+        if (c == '"') q += '"';
+        q += (c == '\n' || c == '\r') ? ' ' : c;
+    }
+    return q + "\"";
+}

@@ -22,3 +22,7 @@ std::string DensityColumn(const CsvUnits& u);
 // nothing, an empty field.
 void AppendNumber(std::string& out, float v);
 void AppendNumber(std::string& out, double v);
+
+// A text as one CSV field: quoted where it holds a comma, a quote or a line
+// end (quotes doubled, line ends made blanks).
+std::string CsvQuoted(const std::string& field);

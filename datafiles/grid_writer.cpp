@@ -13,9 +13,14 @@ constexpr std::size_t BlockBytes = 1 << 20;
 }  // namespace
 
 std::string WriteGridCsv(const std::string& path, const RegularGrid& grid, const CsvUnits& units) {
+    return WriteGridCsv(path, grid, units, DensityColumn(units));
+}
+
+std::string WriteGridCsv(const std::string& path, const RegularGrid& grid, const CsvUnits& units,
+                         const std::string& valueColumn) {
     OutFile file(path);
     const std::string h = " (" + units.Field + ")";
-    std::string block = "Hc" + h + ",Hb" + h + "," + DensityColumn(units) + "\n";
+    std::string block = "Hc" + h + ",Hb" + h + "," + valueColumn + "\n";
     block.reserve(BlockBytes + 256);
     // Node fields are printed at the data's float precision: a double
     // would show the rounding of Hc0 + i Step in its last digits. Each

@@ -10,3 +10,6 @@
 // per node, Hc running fastest; an undefined node has an empty density.
 // Written through a temporary beside path; returns "" or the error text.
 std::string WriteGridCsv(const std::string& path, const RegularGrid& grid, const CsvUnits& units);
+// The same with another quantity on the nodes, its column named valueColumn.
+std::string WriteGridCsv(const std::string& path, const RegularGrid& grid, const CsvUnits& units,
+                         const std::string& valueColumn);

@@ -83,15 +83,7 @@ std::string Num(double v) {
     return s;
 }
 
-std::string Quote(const std::string& field) {
-    if (field.find_first_of(",\"\n\r") == std::string::npos) return field;
-    std::string q = "\"";
-    for (char c : field) {
-        if (c == '"') q += '"';
-        q += (c == '\n' || c == '\r') ? ' ' : c;
-    }
-    return q + "\"";
-}
+std::string Quote(const std::string& field) { return CsvQuoted(field); }
 
 }  // namespace
 
@@ -189,11 +181,12 @@ namespace {
 
 struct Running {
     std::size_t Index;
-    int Pipe;           // the result, read when the process has ended
+    int Pipe;           // the result, read as it comes (it may pass a pipe's buffer)
     int Console;        // the process's console, read as it comes
     std::string Log;    // its path, and what came through Console
     std::string Text;
     std::chrono::steady_clock::time_point Start;
+    std::string Result; // what came through Pipe
 };
 
 std::string ReadAll(int fd) {
@@ -219,12 +212,24 @@ pid_t ReadConsoles(std::map<pid_t, Running>& running) {
     for (auto& [pid, r] : running) {
         fds.push_back({r.Console, POLLIN, 0});
         pids.push_back(pid);
+        if (r.Pipe < 0) continue;
+        fds.push_back({r.Pipe, POLLIN, 0});
+        pids.push_back(-pid);
     }
     if (poll(fds.data(), fds.size(), -1) < 0) return 0;  // a signal: try again
     for (std::size_t k = 0; k < fds.size(); ++k) {
         if (!fds[k].revents) continue;
-        Running& r = running[pids[k]];
         char buf[65536];
+        if (pids[k] < 0) {
+            // The result: taken as it comes, so that a large one does not
+            // block its writer before the console ends.
+            Running& r = running[-pids[k]];
+            const ssize_t n = read(r.Pipe, buf, sizeof buf);
+            if (n > 0) r.Result.append(buf, static_cast<std::size_t>(n));
+            else if (n == 0 || errno != EINTR) close(r.Pipe), r.Pipe = -1;
+            continue;
+        }
+        Running& r = running[pids[k]];
         const ssize_t n = read(r.Console, buf, sizeof buf);
         if (n > 0) r.Text.append(buf, static_cast<std::size_t>(n));
         else if (n == 0 || errno != EINTR) return pids[k];
@@ -264,11 +269,15 @@ std::string LastError(const std::string& log) {
         r.Ok = false;
         r.Error = FailedWritesLine();
     }
-    const std::string text = EncodeResult(r);
+    const std::string text = EncodeResult(r) + r.Extra;
     std::fflush(stdout);
     std::cout.flush();
-    ssize_t sent = write(out, text.data(), text.size());
-    (void)sent;
+    for (std::size_t at = 0; at < text.size();) {
+        const ssize_t sent = write(out, text.data() + at, text.size() - at);
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent <= 0) break;
+        at += static_cast<std::size_t>(sent);
+    }
     // The log ends as a script run ends: with the count of lost files.
     ExitProgram(r.Ok ? 0 : 1);
 }
@@ -282,7 +291,7 @@ void Bar(std::size_t done, std::size_t total) {
 
 }  // namespace
 
-int RunBatch(const BatchOptions& o, BatchFileFn analyse) {
+int RunBatch(const BatchOptions& o, BatchFileFn analyse, const BatchPass& pass) {
     if (mkdir(o.OutDir.c_str(), 0777) != 0 && errno != EEXIST) {
         std::cout << "talvex --batch: cannot make the output folder " << o.OutDir << ": " << std::strerror(errno)
                   << std::endl;
@@ -293,9 +302,10 @@ int RunBatch(const BatchOptions& o, BatchFileFn analyse) {
         std::cout << "talvex --batch: the output folder " << o.OutDir << " is not a folder" << std::endl;
         return 1;
     }
-    const std::vector<BatchJob> jobs = BatchJobs(o.Files);
+    std::vector<BatchJob> jobs = BatchJobs(o.Files);
+    for (BatchJob& j : jobs) j.ID += pass.Suffix;
     std::vector<BatchResult> results(jobs.size());
-    const bool bar = !o.Quiet && isatty(STDOUT_FILENO);
+    const bool bar = !o.Quiet && !pass.Scout && isatty(STDOUT_FILENO);
     std::cout.flush();
 
     std::map<pid_t, Running> running;
@@ -303,7 +313,7 @@ int RunBatch(const BatchOptions& o, BatchFileFn analyse) {
     while (done < jobs.size()) {
         while (next < jobs.size() && static_cast<int>(running.size()) < o.Jobs) {
             const BatchJob& job = jobs[next];
-            Running r{next, -1, -1, o.OutDir + "/" + job.ID + ".log", "", std::chrono::steady_clock::now()};
+            Running r{next, -1, -1, o.OutDir + "/" + job.ID + ".log", "", std::chrono::steady_clock::now(), ""};
             int p[2], c[2];
             const bool piped = pipe(p) == 0;
             if (!piped || pipe(c) != 0) {
@@ -348,8 +358,8 @@ int RunBatch(const BatchOptions& o, BatchFileFn analyse) {
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
-        const std::string text = ReadAll(r.Pipe);
-        close(r.Pipe);
+        std::string text = r.Result;
+        if (r.Pipe >= 0) text += ReadAll(r.Pipe), close(r.Pipe);
         const BatchJob& job = jobs[r.Index];
         BatchResult& res = results[r.Index];
         const std::string log = CleanBatchLog(r.Text);
@@ -362,17 +372,20 @@ int RunBatch(const BatchOptions& o, BatchFileFn analyse) {
                       strsignal(WTERMSIG(status)) + ")";
             if (why.empty()) why = "the analysis ended without a result (status " + std::to_string(WEXITSTATUS(status)) + ")";
             res.Error = why;
+        } else {
+            res.Extra = text.substr(text.find('\n') + 1);
         }
         res.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - r.Start).count();
         // The log is written like every other output, whole or not at all,
         // and a log that could not be written fails its file.
         for (unsigned k = 0; k < res.FailedWrites; ++k) CountFailedWrite();
+        ++done;
+        if (pass.Scout) continue;  // the analysis pass reports every file
         const std::string logError = WriteWholeFile(r.Log, log);
         if (!logError.empty()) {
             res.Ok = false;
             res.Error += (res.Error.empty() ? "" : "; ") + logError;
         }
-        ++done;
         if (o.Verbose) std::cout << (bar ? "\r\033[K" : "") << log << std::flush;
         if (!o.Quiet || !res.Ok) {
             if (bar) std::cout << "\r\033[K";
@@ -384,6 +397,8 @@ int RunBatch(const BatchOptions& o, BatchFileFn analyse) {
         if (bar) Bar(done, jobs.size());
     }
     if (bar) std::cout << "\r\033[K" << std::flush;
+    if (pass.Results) *pass.Results = results;
+    if (pass.Scout) return 0;
 
     std::size_t failed = 0;
     for (const BatchResult& r : results) failed += r.Ok ? 0 : 1;

@@ -35,6 +35,7 @@ struct BatchResult {
     bool Ok = false;
     std::string Error;          // why the file failed
     unsigned FailedWrites = 0;  // its outputs that could not be written
+    std::string Extra;          // bytes after the result's line: what a set analysis takes from the file
 };
 
 // The output stems: the file name without directory and extension; where two
@@ -47,8 +48,18 @@ std::vector<BatchJob> BatchJobs(const std::vector<std::string>& files);
 // side of the batch (driver/batch_file.cpp).
 using BatchFileFn = BatchResult (*)(const BatchOptions& options, const BatchJob& job);
 
+// How a pass over the files runs. A scouting pass (the set's smoothing
+// factor chosen before the analysis) writes no log and no summary and
+// prints nothing (the analysis pass reports every file); Results, when
+// given, receives every file's result.
+struct BatchPass {
+    bool Scout = false;
+    std::vector<BatchResult>* Results = nullptr;
+    std::string Suffix;  // added to every file's output stem (the stack's "_stack")
+};
+
 // Runs the batch; returns the exit status (0 when every file was done).
-int RunBatch(const BatchOptions& options, BatchFileFn analyse);
+int RunBatch(const BatchOptions& options, BatchFileFn analyse, const BatchPass& pass = {});
 
 // summary.csv: a header and one row per result, fields quoted where needed.
 std::string SummaryCsv(const std::vector<BatchResult>& results);

@@ -64,7 +64,7 @@ FigureChoice ChoiceOf(const BatchOptions& o) {
 // The calibration moment's change from the first FORC to the last, per cent
 // of the first; NaN for a file without calibration moments.
 double DriftPercentOf(const AGM& a) {
-    const bool calibrated = a.HasCalibLine || a.AGMode == 4;
+    const bool calibrated = a.HasCalibLine || a.AGMode == LakeShoreFile;
     if (!calibrated || !a.DriftM || a.NForc < 2 || !(a.MCal0 != 0)) return NAN;
     return 100.0 * (double(a.DriftM[a.NForc - 1]) - a.DriftM[0]) / std::fabs(a.MCal0);
 }
@@ -95,7 +95,9 @@ void RecordWindow(const DensityViews& views, BatchResult& r) {
 
 }  // namespace
 
-BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job) {
+BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job) { return AnalyseBatchFile(o, job, {}); }
+
+BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job, const BatchFileHooks& hooks) {
     BatchResult r;
     r.File = job.File;
     r.Smoothing = o.Smoothing;
@@ -124,6 +126,10 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job) {
         const uint32_t n = TreatEndPoints(a, o.EndPoints);
         r.EndPoints = n;
         std::cout << EndPointLine(n, a.NForc, o.EndPoints) << std::endl;
+    }
+    if (hooks.AfterRead) {
+        r.Error = hooks.AfterRead(a, r);
+        if (!r.Error.empty()) return r;
     }
     r.NForc = a.NForc;
     r.Points = a.iStart ? a.iStart[a.NForc] : 0;
@@ -171,10 +177,14 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job) {
             chosen = ChooseSmoothingFromData(a, o.Smoothing == "auto-map" ? SmoothingRule::Map : SmoothingRule::Signal);
             by = SmoothingRuleName(chosen);
         }
-        a.Analyse();
+        if (!hooks.ChooseOnly) a.Analyse();
         r.SmoothingBy = chosen.Error.empty() ? o.Smoothing + ": " + by : o.Smoothing;
     }
     r.Smoothing = SmoothingScriptForm(a.Smoothing);
+    if (hooks.ChooseOnly) {
+        r.Ok = true;
+        return r;
+    }
 
     const Vbl& mr = TheAnalysis->V(V_Mr);
     const Vbl& m = TheAnalysis->V(V_M);
@@ -219,6 +229,7 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job) {
             r.Integral = p.Integral;
             r.HaveIntegral = std::isfinite(p.Integral);
             RecordWindow(views, r);
+            if (hooks.WithViews) hooks.WithViews(a, views, r);
         }
     } else {
         std::cout << "A hysteresis loop has no FORC density: only its curves are drawn" << std::endl;
@@ -231,3 +242,5 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job) {
     r.Error = errors;
     return r;
 }
+
+FigureChoice BatchFigureChoice(const BatchOptions& o) { return ChoiceOf(o); }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "driver/batch_sets_options.h"
 #include "driver/result_files.h"
 #include "engine/field_window.h"
 #include "engine/smoothing.h"
@@ -79,6 +80,11 @@ std::string ParseBatchOptions(const std::vector<std::string>& args, BatchOptions
         }
         if (a == "--") {
             onlyFiles = true;
+            continue;
+        }
+        std::string setError;
+        if (ParseSetOption(args, i, o, setError)) {
+            if (!setError.empty()) return setError;
             continue;
         }
         // Options without a value.
@@ -166,6 +172,8 @@ std::string ParseBatchOptions(const std::vector<std::string>& args, BatchOptions
         }
     }
     if (o.Files.empty()) return "no measurement file given";
+    const std::string setError = CheckSetOptions(o);
+    if (!setError.empty()) return setError;
     if (o.Jobs == 0) {
         const unsigned n = std::thread::hardware_concurrency();
         o.Jobs = n == 0 ? 1 : static_cast<int>(n);

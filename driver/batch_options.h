@@ -35,6 +35,10 @@ struct BatchOptions {
     ColourScale Colours = ColourScale::Diverging;
     float Saturate = 0;               // > 0: percentile of |density| at which the colours saturate
     bool Normalise = false;           // the diagram's density over its peak
+    // The analyses of the set of files (driver/batch_sets.h).
+    bool Stack = false;                    // --stack: repeats of one specimen, averaged before the analysis
+    int Pca = 0;                           // --pca [N]: components kept; 0: no decomposition
+    std::vector<std::string> EndMembers;   // --endmembers: file names, or "pc:X,Y,..." points
 };
 
 // Reads the arguments after "--batch". Returns "" or the error text, which

@@ -65,8 +65,8 @@ FigureAxis Axis(const std::string& label, double lo, double hi, double scale) {
     return ax;
 }
 
-// An axis over [lo, hi] whose tics all carry numbers: round steps in the
-// printed unit (value x scale), at most `most` of them.
+}  // namespace
+
 FigureAxis NumberedAxis(const std::string& label, double lo, double hi, double scale, int most) {
     FigureAxis ax = Axis(label, lo, hi, scale);
     ax.Tics.clear();
@@ -74,6 +74,8 @@ FigureAxis NumberedAxis(const std::string& label, double lo, double hi, double s
     for (double t : LabelTicValues(lo * scale, hi * scale, most)) ax.Tics.push_back(t / scale);
     return ax;
 }
+
+namespace {
 
 // A numbered axis over a window whose ends lie a hair's breadth inside round
 // numbers (a header's 0.09999 T for 0.1 T): the ends moved out to them, so

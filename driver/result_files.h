@@ -61,5 +61,9 @@ std::string WriteFigureFiles(const AGM& a, const DensityViews* views, const std:
 std::string WriteSmoothingScoreFiles(const AGM& a, const SmoothingChoice& c, const std::string& title,
                                      const std::string& stem, const FigureChoice& choice);
 
+// An axis over [lo, hi] whose tics all carry numbers: round steps in the
+// printed unit (value x scale), at most `most` of them.
+FigureAxis NumberedAxis(const std::string& label, double lo, double hi, double scale, int most);
+
 // Reads "png", "pdf,svg", ... into the formats of choice; "" or the error.
 std::string ReadFigureFormats(const std::string& list, FigureChoice& choice);

@@ -15,6 +15,8 @@
 #include "core/shown_text.h"
 #include "driver/batch.h"
 #include "driver/batch_file.h"
+#include "driver/batch_sets.h"
+#include "driver/batch_sets_options.h"
 #include "driver/commands.h"
 #include "engine/agm.h"
 
@@ -102,7 +104,7 @@ int RunProgram(int argc, char** argv) {
                   << "default.scrpt is looked for in the current directory, then beside the\n"
                   << "program. Files are written to the current directory. The manual is\n"
                   << "docs/manual.md in the sources, share/doc/talvex/manual.md when installed.\n\n"
-                  << BatchUsage() << std::flush;
+                  << BatchUsage() << SetUsage() << std::flush;
         return 0;
     }
     if (first == "--batch") {
@@ -112,6 +114,7 @@ int RunProgram(int argc, char** argv) {
             std::cout << "talvex --batch: " << error << std::endl;
             return 2;
         }
+        if (IsSetBatch(options)) return RunSetBatch(options);
         return RunBatch(options, AnalyseBatchFile);
     }
     std::cout << "Enter prog, argc=" << argc << std::endl;

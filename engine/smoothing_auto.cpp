@@ -90,7 +90,7 @@ std::string SmoothingRuleName(const SmoothingChoice& c) {
 
 SmoothingChoice ChooseSmoothingFromData(AGM& a, SmoothingRule rule) {
     SmoothingChoice c;
-    if (a.AGMode == 0)
+    if (a.AGMode == HysteresisLoopFile)
         c.Error = LoopHasNoDensity;
     else
         c = AutoSmoothingFactor(SmoothingPoints(a), rule);
@@ -104,7 +104,7 @@ SmoothingChoice ChooseSmoothingFromData(AGM& a, SmoothingRule rule) {
 
 VaryChoice ChooseVariableSmoothingFromData(AGM& a) {
     VaryChoice v;
-    if (a.AGMode == 0)
+    if (a.AGMode == HysteresisLoopFile)
         v.Fixed.Error = v.Reason = LoopHasNoDensity;
     else
         v = AutoVariableSmoothing(SmoothingPoints(a));

@@ -88,3 +88,15 @@ struct ScoresFigure {
     std::vector<ScoresLine> Lines;
     int Chosen = 0;               // 0: none marked
 };
+
+// The scores of a set of FORC diagrams on two principal components, each
+// member a labelled point; with end-members, the simplex they span (its
+// edges dashed, its vertices named) on the same axes.
+struct PcaScoresFigure {
+    std::string Title;
+    FigureAxis X, Y;                  // e.g. "PC1 (92.1 %)"; Min == Max: fitted
+    std::vector<double> Px, Py;       // the members' scores
+    std::vector<std::string> Labels;  // beside each point
+    std::vector<double> Vx, Vy;       // the end-members, in order around the simplex; empty: none
+    std::vector<std::string> VertexLabels;
+};

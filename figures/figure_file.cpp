@@ -13,6 +13,7 @@
 #include "figures/curves_figure.h"
 #include "figures/forc_figure.h"
 #include "figures/page.h"
+#include "figures/pca_scores_figure.h"
 #include "figures/png_writer.h"
 #include "figures/scores_figure.h"
 
@@ -184,4 +185,9 @@ std::string WriteCurvesFigure(const std::string& path, const CurvesFigure& fig, 
 std::string WriteScoresFigure(const std::string& path, const ScoresFigure& fig, const FigureSize& size,
                               FigureFormat format) {
     return WriteFigure(path, size, format, fig.Title, [&](Canvas& c) { return DrawScoresFigure(c, fig); });
+}
+
+std::string WritePcaScoresFigure(const std::string& path, const PcaScoresFigure& fig, const FigureSize& size,
+                                 FigureFormat format) {
+    return WriteFigure(path, size, format, fig.Title, [&](Canvas& c) { return DrawPcaScoresFigure(c, fig); });
 }

@@ -24,3 +24,5 @@ std::string WriteCurvesFigure(const std::string& path, const CurvesFigure& fig, 
                               FigureFormat format);
 std::string WriteScoresFigure(const std::string& path, const ScoresFigure& fig, const FigureSize& size,
                               FigureFormat format);
+std::string WritePcaScoresFigure(const std::string& path, const PcaScoresFigure& fig, const FigureSize& size,
+                                 FigureFormat format);

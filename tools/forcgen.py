@@ -140,10 +140,10 @@ class Lattice:
 # (the switched-down set grows incrementally); a rise starts it afresh.
 
 class PreisachModel:
-    def __init__(self, rng, hmax, mscale, nhyst, interaction=0.06):
+    def __init__(self, rng, hmax, mscale, nhyst, hc_centre=0.3, interaction=0.06):
         # Scaled to the field range so that every hysteron switches inside it
         # and the curves close at the top: a few hundred Oe for 1000 Oe.
-        hc0, sd_int, lim = 0.3 * hmax, interaction * hmax, 0.85 * hmax
+        hc0, sd_int, lim = hc_centre * hmax, interaction * hmax, 0.85 * hmax
         hyst = []
         while len(hyst) < nhyst:
             hc = hc0 * rng.lognormvariate(0.0, 0.35)
@@ -189,6 +189,28 @@ class PreisachModel:
         w2, mrev, hrev, chi = 2 * self.w, self.mrev, self.hrev, self.chi
         br, tanh = bisect.bisect_right, math.tanh
         return [base + w2 * br(down, h) + mrev * tanh(h / hrev) + chi * h for h in hs]
+
+
+class MixtureModel:
+    """Ensembles mixed in proportions of magnetization: every moment is the
+    proportions' sum of the ensembles' moments, as a sample made of them
+    would give (the FORC density is linear in the moments)."""
+
+    def __init__(self, parts):
+        self.parts = [(w, m) for w, m in parts if w > 0]
+        self.msat = sum(w * m.msat for w, m in self.parts)
+
+    def _sum(self, lists):
+        return [sum(v) for v in zip(*lists)]
+
+    def calib(self, h):
+        return sum(w * m.calib(h) for w, m in self.parts)
+
+    def desc(self, hs):
+        return self._sum([[w * v for v in m.desc(hs)] for w, m in self.parts])
+
+    def forc(self, hr, hs):
+        return self._sum([[w * v for v in m.forc(hr, hs)] for w, m in self.parts])
 
 
 def preisach_remanence(model, hr, hs):
@@ -255,8 +277,7 @@ class Measurement:
             self.noise = self.drift = self.jitter = 0.0
             self.mtext = {self.model.ms: dec_eng(ms), -self.model.ms: dec_eng(-ms)}.__getitem__
         else:
-            self.model = PreisachModel(self.rng, float(self.hmax), self.mscale, args.nhyst,
-                                       args.interaction_width)
+            self.model = self._ensemble()
             self.noise = (args.noise if args.noise is not None else 2e-4) * self.mscale
             self.drift = (args.drift or 0.0) * self.mscale
             self.jitter = args.field_jitter if args.field_jitter is not None else 0.002
@@ -265,6 +286,21 @@ class Measurement:
         # Measured fields get digits enough to resolve a hundredth of a step.
         lead = math.floor(math.log10(max(abs(self.hmax), abs(self.hrmin))))
         self.feng = make_eng(max(7, math.ceil(lead + 3 - math.log10(self.fstep))))
+
+    def _ensemble(self):
+        """The Preisach ensemble, or the mixture of --mix. Each ensemble of a
+        mixture is drawn from its own seed (--model-seed and its place in the
+        list), so that files of other proportions hold the same ensembles."""
+        a, hmax = self.args, float(self.hmax)
+        if a.mix is None:
+            return PreisachModel(self.rng, hmax, self.mscale, a.nhyst, a.hc_centre, a.interaction)
+        seed = a.seed if a.model_seed is None else a.model_seed
+        parts = []
+        for k, (centre, width, weight) in enumerate(a.mix):
+            if weight > 0:
+                rng = random.Random(seed * 7919 + k)
+                parts.append((weight, PreisachModel(rng, hmax, self.mscale, a.nhyst, centre, width)))
+        return MixtureModel(parts)
 
     def _choose_grid(self):
         """Number of FORCs (or loop steps) and the field step from --points."""
@@ -986,6 +1022,24 @@ def _join_negative_values(argv, parser):
     return out
 
 
+def mix_arg(text):
+    """C:W:P,... : coercivity centre and interaction width (fractions of
+    hmax) and proportion of each ensemble; the proportions sum to one."""
+    parts = []
+    for item in text.split(","):
+        try:
+            c, w, p = (float(v) for v in item.split(":"))
+        except ValueError:
+            raise argparse.ArgumentTypeError("give CENTRE:WIDTH:PROPORTION,... not '%s'" % item)
+        if not (0 < c < 0.85 and 0 < w < 0.85 and 0 <= p <= 1):
+            raise argparse.ArgumentTypeError(
+                "'%s': the centre and width lie above 0 and below 0.85, the proportion in 0..1" % item)
+        parts.append((c, w, p))
+    if abs(sum(p for _, _, p in parts) - 1) > 1e-9:
+        raise argparse.ArgumentTypeError("the proportions of '%s' do not sum to one" % text)
+    return parts
+
+
 def parse_args(argv):
     p = argparse.ArgumentParser(
         description="Write a synthetic FORC measurement file and print its counts as JSON.")
@@ -1010,11 +1064,20 @@ def parse_args(argv):
     p.add_argument("--field-jitter", type=float,
                    help="field error, up to this fraction of the step (default 0.002)")
     p.add_argument("--nhyst", type=int, default=20000, help="hysterons of the ensemble")
+    p.add_argument("--hc-centre", type=float, default=0.3, metavar="F",
+                   help="median coercivity of the ensemble, a fraction of hmax (default 0.3)")
+    p.add_argument("--interaction", "--interaction-width", type=float, default=0.06, metavar="F",
+                   help="interaction-field width (sd) of the ensemble, a fraction of hmax (default 0.06)")
+    p.add_argument("--mix", type=mix_arg, metavar="C:W:P,...",
+                   help="a mixture of ensembles instead of one: coercivity centre and interaction "
+                        "width (fractions of hmax) and proportion of magnetization of each, the "
+                        "proportions summing to one")
+    p.add_argument("--model-seed", type=int,
+                   help="with --mix: seed of the ensembles (default --seed), so that mixtures of "
+                        "other proportions and noise share them")
     p.add_argument("--off-grid-last", type=float, metavar="F",
                    help="last point of every FORC of four points or more F steps past the grid "
                         "(its moment at that field); micromag, vsmforc, series15, vsmcsv")
-    p.add_argument("--interaction-width", type=float, default=0.06,
-                   help="sd of the ensemble's interaction fields, as a fraction of hmax (default 0.06)")
     p.add_argument("--slopecorr", type=float,
                    help="slope correction the header announces (default: none)")
     p.add_argument("--ndata-unknown", action="store_true",
@@ -1055,8 +1118,12 @@ def parse_args(argv):
         p.error("--layout: %s" % e)
     if a.nhyst < 1:
         p.error("--nhyst must be at least 1")
-    if not (math.isfinite(a.interaction_width) and a.interaction_width > 0):
-        p.error("--interaction-width must be a positive number")
+    if not (0 < a.hc_centre < 0.85 and 0 < a.interaction < 0.85):
+        p.error("--hc-centre and --interaction lie above 0 and below 0.85")
+    if (a.mix is not None or a.model_seed is not None) and a.hysteron is not None:
+        p.error("--mix and --model-seed are for the ensemble, not --hysteron")
+    if a.mix is not None and a.kind == "remforc":
+        p.error("--mix is not for --kind remforc (its remanence is taken from one ensemble)")
     if a.field_jitter is not None and not 0 <= a.field_jitter <= 0.25:
         p.error("--field-jitter must lie in 0..0.25 (fields must rise by more than 5% of a step)")
     for name in ("noise", "drift"):

@@ -280,6 +280,21 @@ class Physics(TmpCase):
         for hs, ms in r.forcs:
             self.assertTrue(all(b >= a for a, b in zip(ms, ms[1:])))
 
+    def test_a_mixture_is_the_proportions_sum_of_its_ensembles(self):
+        # The moments of a mixture are linear in the proportions; the pure
+        # ensembles of the same --model-seed are its parts.
+        ends = "0.15:0.02:%s,0.45:0.1:%s"
+        base = ["--kind", "micromag", "--points", "300", "--noise", "0", "--field-jitter", "0",
+                "--nhyst", "2000", "--model-seed", "5"]
+        pure = [self.gen(*base, "--mix", ends % p).read() for p in (("1", "0"), ("0", "1"))]
+        mixed = self.gen(*base, "--mix", ends % ("0.25", "0.75")).read()
+        for (_, a), (_, b), (_, m) in zip(pure[0].forcs, pure[1].forcs, mixed.forcs):
+            for x, y, z in zip(a, b, m):
+                self.assertAlmostEqual(z, 0.25 * x + 0.75 * y, delta=1e-5 * abs(pure[0].forcs[0][1][-1]))
+        # A distinct ensemble: another coercivity gives other moments.
+        self.assertNotEqual(self.gen(*base[:-2], "--hc-centre", "0.5").data,
+                            self.gen(*base[:-2]).data)
+
     def test_single_hysteron_has_one_density_cell(self):
         cases = [
             ("micromag", ["--hysteron", "100,300,1e-3", "--hmax", "500", "--step", "12.5"]),
@@ -364,6 +379,10 @@ class Refusals(TmpCase):
             ["--noise", "nan"],
             ["--flagged", "3"],                             # only for the Lake Shore kind
             ["--layout", "forc-blank,segment-gap"],         # a rule of another kind
+            ["--mix", "0.2:0.05:0.5,0.4:0.05:0.4"],         # proportions not summing to one
+            ["--mix", "0.2:0.05"],                          # a part without its proportion
+            ["--hc-centre", "0.9"],
+            ["--mix", "0.2:0.05:1", "--hysteron", "100,300,1e-3"],
         ]
         for extra in cases:
             with self.subTest(extra=extra):
