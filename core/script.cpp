@@ -16,4 +16,5 @@ void Script::ResetSettings() {
     ContinueKey = false;
     BreakLoop = false;
     Verbose = false;
+    Remanence = -1;
 }

@@ -30,6 +30,10 @@ public:
     bool ContinueKey = false;    // ';' ends a stepping wait
     bool BreakLoop = false;      // Escape ends the running loop and any stepping wait
     bool Verbose = false;        // extra console output everywhere
+    // SetGlobal Remanence: which FORCs a remanence file of multiple segments
+    // gives: -1 = the remanence FORCs (as the file holds them), 0 = the
+    // in-field FORCs, 1 = the remanence FORCs.
+    int8_t Remanence = -1;
 
     // Reader operations (core/script_checks.cpp); every failure is a fatal stop.
     void CheckScript(const std::string& word, const std::string& keyword);

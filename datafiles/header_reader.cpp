@@ -267,7 +267,7 @@ void ReadSeries15Header(DataRead& r, const std::string&) {
 // ---------------------------------------------------------------------------
 // [3] MicroMag block header: blocks up to and including SCRIPT.
 
-static void ReadBlockHeader(DataRead& r) {
+void ReadBlockHeader(DataRead& r) {
     TextInFile& f = r.File;
     std::string last;
     std::getline(f, last);  // the line after the title lines: empty, or who wrote the file

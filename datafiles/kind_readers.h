@@ -13,6 +13,8 @@ void ReadSeries15Header(DataRead& r, const std::string& line1);
 // The MicroMag block header of the FORC file and of the hysteresis loop.
 void ReadMicroMagForcHeader(DataRead& r, const std::string& line1);
 void ReadMicroMagLoopHeader(DataRead& r, const std::string& line1);
+// The blocks of a MicroMag header, up to and including SCRIPT.
+void ReadBlockHeader(DataRead& r);
 // The NData estimate, the FORC arrays and the room for the points.
 void CompleteHeader(DataRead& r);
 
@@ -48,6 +50,16 @@ bool CsvDataEnd(DataRead& r);
 
 // --- datafiles/vsm_csv_header.cpp ---
 void ReadVsmCsvHeader(DataRead& r, const std::string& line1);
+
+// --- datafiles/micromag_segments_reader.cpp: multiple-segment files ---
+// The header: the blocks, the segment table, the column titles.
+void ReadMultiSegmentHeader(DataRead& r, const std::string& line1);
+// At a line beginning with 'S' of the SCRIPT block: the segment table when
+// the line is its first title line (up to the block's empty line), else the
+// line is passed over.
+void ReadMultiSegmentTable(DataRead& r);
+// The readings segment by segment, and the FORCs made of them.
+void ReadMultiSegmentData(DataRead& r);
 
 // --- datafiles/lakeshore_reader.cpp ---
 void ReadLakeShoreHeader(DataRead& r, const std::string& line1);

@@ -215,6 +215,12 @@ void ReadSCRIPT(DataRead& r) {
         int c = f.peek();
         if (f.fail()) FatalStop("Bad input file in ReadSCRIPT");
         if (c != '\n' && c != EOF) std::cout << ShownChar(c) << "%";
+        if (c == 'S' && r.Rec.AGMode == MultiSegmentFile) {
+            // The segment table stands in the block; this reads the line
+            // (the table when it is its first title line) and goes on.
+            ReadMultiSegmentTable(r);
+            continue;
+        }
         if (c == 'H') {
             f >> w;
             lastWord = w;

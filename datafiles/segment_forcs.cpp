@@ -130,22 +130,23 @@ SegmentForcs MakeSegmentForcs(const SegmentData& d) {
         }
         const float h = d.H[seg.First], m = d.M[seg.First];
         if (out.Remanence) {
+            // Steps out and returns to zero alternate: the reading after a
+            // step is its return (a reversal field near zero is a step all
+            // the same), unless it lies away from zero and so is a step.
             if (seg.Count != 1) {
                 out.LeftOut += seg.Count;
-            } else if (std::fabs(h) > tol) {
-                // A field below the FORC's last one begins the next FORC.
-                if (!inForc || (!out.H.empty() && out.Start.back() < out.H.size() && h < out.H.back() - tol))
-                    startForc();
-                haveStep = true;
-                stepH = h;
-                stepM = m;
-            } else if (haveStep) {
+            } else if (haveStep && std::fabs(h) <= tol) {
                 out.H.push_back(stepH);
                 out.M.push_back(m);
                 out.MInField.push_back(stepM);
                 haveStep = false;
             } else {
-                ++out.LeftOut;
+                if (haveStep) ++out.LeftOut;  // a step without its return
+                // A field below the FORC's last one begins the next FORC.
+                if (!inForc || (out.Start.back() < out.H.size() && h < out.H.back() - tol)) startForc();
+                haveStep = true;
+                stepH = h;
+                stepM = m;
             }
             continue;
         }

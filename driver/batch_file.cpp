@@ -29,6 +29,14 @@
 
 namespace {
 
+// Which FORCs of a remanence file of multiple segments the analysis uses,
+// for the summary's kind and the figures' titles.
+std::string ForcsNote(const AGM& a) {
+    if (a.RemanenceForcs == 1) return " (remanence FORCs)";
+    if (a.RemanenceForcs == 2) return " (in-field FORCs)";
+    return "";
+}
+
 std::string Absolute(const std::string& path) {
     if (!path.empty() && path[0] == '/') return path;
     char buf[4096];
@@ -116,8 +124,10 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job, const B
     // Read as "AGM_Read name DROP_FIRST n" (or KEEP_FIRST) reads.
     a.DropFirst = o.DropFirst ? 2 : 0;
     a.DropRight = static_cast<uint16_t>(o.DropRight);
+    TheScript->Remanence = o.Remanence;
     ReadDataFile(a);
     r.Kind = KindName(a.AGMode);
+    r.Kind += ForcsNote(a);
     r.UnitSystem = a.UnitSystem == 1 ? "SI" : "cgs";
     r.FieldUnit = a.UnitSystem == 1 ? "T" : "Oe";
     r.MomentUnit = a.UnitSystem == 1 ? "Am2" : "emu";
@@ -211,7 +221,7 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job, const B
     std::string curveErrors;
     std::thread density;
     if (forc) density = std::thread([&] { densityError = WriteDensityFile(a); });
-    std::thread curves([&] { curveErrors = WriteCurvesFigureFiles(a, job.ID, job.ID, choice); });
+    std::thread curves([&] { curveErrors = WriteCurvesFigureFiles(a, job.ID + ForcsNote(a), job.ID, choice); });
     if (forc) {
         if (automatic) note(WriteSmoothingScoreFiles(a, chosen, job.ID, job.ID, choice));
         const std::string e = MakeDensityViews(a, views);
@@ -220,7 +230,7 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job, const B
         } else {
             note(WriteGridFile(a, views, job.ID + "_grid.csv"));
             note(WriteProfilesFile(a, views, job.ID + "_profiles.csv"));
-            note(WriteForcFigureFiles(a, views, job.ID, job.ID, choice));
+            note(WriteForcFigureFiles(a, views, job.ID + ForcsNote(a), job.ID, choice));
             const DensityProfiles& p = views.Profiles;
             r.PeakHc = p.PeakHc;
             r.PeakHb = p.PeakHb;

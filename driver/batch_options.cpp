@@ -103,6 +103,8 @@ std::string ParseBatchOptions(const std::vector<std::string>& args, BatchOptions
         if (a == "--equal-axes") { o.EqualAxes = true; continue; }
         if (a == "--half-density") { o.HalfDensity = true; continue; }
         if (a == "--significance") { o.Significance = true; continue; }
+        if (a == "--remanence") { o.Remanence = 1; continue; }
+        if (a == "--in-field") { o.Remanence = 0; continue; }
         if (a == "--normalise" || a == "--normalize") { o.Normalise = true; continue; }
         // Options with a value, as "--opt VALUE" or "--opt=VALUE".
         std::string name = a, value;
@@ -206,6 +208,9 @@ const char* BatchUsage() {
            "  --equal-axes       one field unit as long on both axes\n"
            "  --end-point MODE   last points off the field grid: extrapolate (default), drop, keep\n"
            "  --half-density     the density as -1/2 d2M/dHdHR in every output\n"
+           "  --remanence, --in-field\n"
+           "                     which FORCs a remanence file of multiple segments gives\n"
+           "                     (its remanence FORCs unless --in-field)\n"
            "  --contours [LIST]  contour lines at fractions of the peak\n"
            "                     (default 0.05,0.1,0.2,0.3,0.5,0.7,0.9)\n"
            "  --significance     dashed line where the smoothed density is twice its standard error\n"

@@ -32,6 +32,7 @@ struct BatchOptions {
     EndPointMode EndPoints = EndPointMode::Extrapolate;  // off-grid last points of the FORCs
     bool HalfDensity = false;         // the literature's -1/2 d2M/dHdHR in every output
     bool Significance = false;        // dashed line where the density is twice its standard error
+    int8_t Remanence = -1;            // remanence files: -1 as held, 1 --remanence, 0 --in-field FORCs
     ColourScale Colours = ColourScale::Diverging;
     float Saturate = 0;               // > 0: percentile of |density| at which the colours saturate
     bool Normalise = false;           // the diagram's density over its peak

@@ -226,6 +226,15 @@ void SetGlobalCommand(Script& s, std::istream& is) {
             is >> agm().OverSat;
             std::cout << "Changed OverSat to " << agm().OverSat << std::endl;
             break;
+        case 'R': {
+            s.CheckScript(key, "Remanence");
+            bool on = false;
+            s.ReadBool(on, is);
+            s.Remanence = on ? 1 : 0;
+            std::cout << "Setting Remanence=" << (on ? "on" : "off") << ", a remanence file of multiple segments "
+                      << "gives its " << (on ? "remanence" : "in-field") << " FORCs" << std::endl;
+            break;
+        }
         case 'S':
             if (at(1) == 'm') {
                 s.CheckScript(key, "Smoothing");

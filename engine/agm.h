@@ -114,6 +114,7 @@ public:
     SmoothingSettings Smoothing;   // SF 0 = the exact density is shown (the default)
     bool HalfDensity = false;      // exports carry -1/2 d2M/dHdHR instead of -d2M/dHdHR
     HeaderLimits Limits;           // the header's Hc and Hb limits; NaN: not given
+    uint8_t RemanenceForcs = 0;    // 1: remanence FORCs of a multiple-segment file, 2: its in-field FORCs
     FigureRange Range;             // window of the figures, grid and profiles (SetGlobal FigureRange)
     EndPointMode EndPoints = EndPointMode::Keep;  // off-grid last points (SetGlobal EndPoints)
     bool ShowSignificance = false; // with SF > 0 the density plot shows value / standard error

@@ -51,6 +51,7 @@ void AGM::TakeDataFile(DataFileRecord&& r) {
     LongFORC_H = r.LongFORC_H;
     LongFORC = r.LongFORC;
     Limits = r.Limits;
+    RemanenceForcs = r.RemanenceForcs;
 
     for (float** a : {&HData, &MData, &HCor, &MCor}) Release(*a);
     HData = r.Points.H.release();

@@ -18,6 +18,7 @@ enum FileMode : int32_t {
     VsmCsvFile = 2,
     VsmForcFile = 3,
     LakeShoreFile = 4,
+    MultiSegmentFile = 5,    // MicroMag multiple segments: irregular or remanence FORCs
 };
 
 // Unit names of the two unit systems (0 cgs, 1 SI).
@@ -61,6 +62,7 @@ struct DataFileRecord {
     int16_t HCol = -1, MCol = -1; // field and moment columns of a VSM csv file
     HeaderWindow Window;          // a keyword header's limits, for the NData estimate
     HeaderLimits Limits;          // the header's Hc and Hb limits: the figures' measured window
+    uint8_t RemanenceForcs = 0;   // 1: remanence FORCs (zero-field moments), 2: the in-field FORCs of a remanence file
 
     // The data.
     PointArrays Points;           // Points.H and Points.M hold NPoints points

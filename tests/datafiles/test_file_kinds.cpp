@@ -37,6 +37,8 @@ const std::vector<KindFile> KindFiles = {
     {"--kind vsmforc", VsmForcFile, nullptr},
     {"--kind vsmcsv", VsmCsvFile, nullptr},
     {"--kind lakeshore", LakeShoreFile, nullptr},
+    {"--kind irforc", MultiSegmentFile, "Multiple segments"},
+    {"--kind remforc --units hybrid", MultiSegmentFile, "Multiple segments"},
 };
 
 // The generated files, written once into a temporary folder.

@@ -246,7 +246,10 @@ INSTANTIATE_TEST_SUITE_P(
                       DataCase{"sample_si.agm", {"Units:Hybrid SI", "Read 34 FORCs, "}},
                       DataCase{"single_hysteron.agm", {"Read 63 FORCs, "}},
                       DataCase{"sample_lakeshore.txt", {"Reading Lake Shore VSM FORC file", "Units:SI",
-                                                        "Read 24 FORCs, ", "Left out 4 flagged readings"}}),
+                                                        "Read 24 FORCs, ", "Left out 4 flagged readings"}},
+                      DataCase{"sample_irforc.frc", {"Units:Hybrid SI", "irregular FORCs", "Read 76 FORCs, "}},
+                      DataCase{"sample_remforc.frc",
+                               {"Units:Hybrid SI", "using the remanence FORCs", "Read 36 FORCs, "}}),
     [](const ::testing::TestParamInfo<DataCase>& i) {
         std::string n = i.param.file;
         for (char& ch : n)
