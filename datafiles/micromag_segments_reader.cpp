@@ -19,6 +19,7 @@
 // a segment's readings are its final index less the one before. The
 // readings are read by the table's counts and the FORCs made of the
 // segments (datafiles/segment_forcs.h).
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <limits>
@@ -138,7 +139,10 @@ namespace {
 // readings follow one another and an empty line follows them.
 SegmentData ReadSegments(DataRead& r, const std::vector<SegmentRow>& rows) {
     SegmentData d;
-    d.H.reserve(rows.empty() ? 0 : rows.back().FinalIndex);
+    // The table's count is checked against the header's, whose room the file's
+    // size bounds: reserve no more than that room.
+    const uint64_t want = rows.empty() ? 0 : rows.back().FinalIndex;
+    d.H.reserve(static_cast<std::size_t>(std::min<uint64_t>(want, r.Rec.Points.Capacity)));
     d.M.reserve(d.H.capacity());
     DataLine l;
     for (std::size_t i = 0; i < rows.size(); ++i) {
