@@ -20,7 +20,6 @@
 #include "driver/result_files.h"
 #include "engine/agm.h"
 #include "engine/analysis.h"
-#include "engine/netinfo.h"
 #include "engine/smoothing.h"
 #include "engine/smoothing_auto.h"
 #include "engine/end_points.h"
@@ -153,7 +152,14 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job, const B
     }
     const bool automatic = o.Smoothing.rfind("auto", 0) == 0;
     SmoothingSettings smoothing;
-    if (!automatic) ParseSmoothing(o.Smoothing, smoothing);  // checked with the options
+    if (!automatic) {
+        // Checked with the options, but a set analysis hands its own choice on.
+        const std::string bad = ParseSmoothing(o.Smoothing, smoothing);
+        if (!bad.empty()) {
+            r.Error = "--smoothing: " + bad;
+            return r;
+        }
+    }
     a.SetSmoothing(smoothing);
     a.SlopeCorrection = o.Slope;
     a.Interaction = o.Interaction;
@@ -161,9 +167,7 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job, const B
     // The reversible curve gives the reversible fraction; a hysteresis loop
     // has no FORCs to take a density from.
     a.AFlags |= AF_MR;
-    if (forc && !a.PreisNet_Info) a.PreisNet_Info = new NetInfo;
-    if (forc && !a.TempNet_Info) a.TempNet_Info = new NetInfo;
-    TheAnalysis->Stale = true;
+    if (forc) a.WantDensity();
     a.Analyse();
     SmoothingChoice chosen;
     if (automatic && forc) {

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/density_cells.h"
 #include "engine/smoothing_columns.h"
 #include "engine/smoothing_direct.h"
 #include "engine/smoothing_points.h"
@@ -40,15 +41,22 @@ std::string CheckWindowAgainstData(const PreparedPoints& p, const SmoothingSetti
 }
 
 // Where the density is wanted: the points (H0[i], HR0[i]), or the centres of
-// plaquette cells, whose six vertices 6i .. 6i+5 are in HI and HR with H1 at
-// 6i, H2 at 6i+4, HRf at 6i and HRg at 6i+1.
+// the plaquette cells of HI and HR.
 struct EvalPoints {
     const float* H0 = nullptr;
     const float* HR0 = nullptr;
     const float* HI = nullptr;
     const float* HR = nullptr;
-    float H(size_t i) const { return HI ? 0.5f * (HI[6 * i] + HI[6 * i + 4]) : H0[i]; }
-    float R(size_t i) const { return HI ? 0.5f * (HR[6 * i] + HR[6 * i + 1]) : HR0[i]; }
+    float H(size_t i) const {
+        if (!HI) return H0[i];
+        const CellCorners c = CornersOfCell(HI, HR, static_cast<uint32_t>(i));
+        return 0.5f * (c.H1 + c.H2);
+    }
+    float R(size_t i) const {
+        if (!HI) return HR0[i];
+        const CellCorners c = CornersOfCell(HI, HR, static_cast<uint32_t>(i));
+        return 0.5f * (c.HRf + c.HRg);
+    }
 };
 
 struct Job {
