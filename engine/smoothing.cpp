@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/number_text.h"
 #include "engine/density_cells.h"
 #include "engine/smoothing_columns.h"
 #include "engine/smoothing_direct.h"
@@ -19,24 +20,15 @@
 
 namespace {
 
-// Fewest evaluation points worth a thread of their own.
-constexpr size_t PointsPerThread = 8192;
-
-std::string Num(double v) {
-    std::ostringstream os;
-    os << v;
-    return os.str();
-}
-
 // A window that holds every point wherever it stands has no local density
 // to give: the map would be one quadratic fitted to the whole data set.
 std::string CheckWindowAgainstData(const PreparedPoints& p, const SmoothingSettings& s) {
     const double w = s.SF * p.h;
     const double hrHi = p.Forcs.front().HR, hrLo = p.Forcs.back().HR;
     if (w >= p.HMax - p.HMin && w >= hrHi - hrLo)
-        return "Smoothing: the window of " + std::to_string(s.SF) + " field steps (" + Num(w) +
-               ") spans all the data, fields " + Num(p.HMin) + " to " + Num(p.HMax) +
-               " and reversal fields " + Num(hrLo) + " to " + Num(hrHi);
+        return "Smoothing: the window of " + std::to_string(s.SF) + " field steps (" + ShortNumber(w) +
+               ") spans all the data, fields " + ShortNumber(p.HMin) + " to " + ShortNumber(p.HMax) +
+               " and reversal fields " + ShortNumber(hrLo) + " to " + ShortNumber(hrHi);
     return "";
 }
 
@@ -139,7 +131,7 @@ SmoothingReport Smooth(const ForcPoints& pts, const SmoothingSettings& s, const 
             // threads are started only while all their sets stay within 8
             // bytes a point (and 64 kB): the smoothed map keeps its memory
             // beside the exact density small.
-            const size_t budget = 16 * p.Points + (1u << 20);
+            const size_t budget = ColumnSumsBudget(p.Points);
             const uint32_t maxColumns =
                 static_cast<uint32_t>(std::min<size_t>(budget / sizeof(WindowSums), UINT32_MAX));
             grid = MakeColumnGrid(p, maxColumns);
