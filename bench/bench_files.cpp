@@ -452,8 +452,8 @@ void ChildSmooth(const std::string& file, int reps, Result& out) {
     out.Put("points", a.iStart[a.NForc]);
     out.Put("peak_kib_before", before);
     out.Put("peak_kib_after", after);
-    // The arrays the smoothed density keeps: exact, value, error per cell.
-    out.Put("array_bytes", 3.0 * sizeof(float) * a.SmoothCap);
+    // What the density cells keep: exact, value, error and the defined mark per cell.
+    out.Put("array_bytes", (3.0 * sizeof(float) + 1) * a.Cells.Exact.size());
 }
 
 // Key G in a real window: the smoothed density at SF 5 on the screen, then

@@ -51,8 +51,18 @@ void ExitProgram(int status) {
 #endif
 }
 
+namespace {
+FatalStopSink Sink = nullptr;
+}
+
+void SetFatalStopSink(FatalStopSink sink) { Sink = sink; }
+
 void FatalStop(const std::string& message) {
     std::cout << "!Error: " << message << ", press key" << std::endl;
     WaitKey();
+    if (FatalStopSink s = Sink) {
+        Sink = nullptr;  // a stop inside the sink ends without it
+        s(message);
+    }
     ExitProgram(1);
 }

@@ -6,6 +6,12 @@
 // process with exit status 1.
 [[noreturn]] void FatalStop(const std::string& message);
 
+// Where a fatal stop's message goes besides the console, just before the
+// process ends: a batch file's process sends it to the batch as its result.
+// One sink a process; nullptr: the console alone.
+using FatalStopSink = void (*)(const std::string& message);
+void SetFatalStopSink(FatalStopSink sink);
+
 // Waits for one key press on standard input. On a terminal the key is taken
 // without waiting for Enter, so a line end is never left behind for the next
 // wait to pass by itself.

@@ -15,31 +15,31 @@
 #include "engine/agm.h"
 #include "engine/smoothed_density.h"
 #include "engine/string_model.h"
+#include "engine/work_threads.h"
 
 namespace {
 
 // The rows of cells [from, to) appended to out.
 void FormatRows(const AGM& a, uint32_t from, uint32_t to, std::string& out) {
+    const DensityResults& cells = a.Cells;
     const bool smoothColumns = !a.Smoothing.Exact();
     const bool smoothed = smoothColumns && HasSmoothedCells(a);
     const float factor = DensityFactor(a);  // 1 or 1/2: exact in binary
-    // Vertex 6k is (H1, HRf), 6k+1 (H1, HRg), 6k+4 (H2, HRf).
     for (uint32_t k = from; k < to; ++k) {
-        const float H1 = a.PreisNet_HI[6 * k], H2 = a.PreisNet_HI[6 * k + 4];
-        const float HRf = a.PreisNet_HR[6 * k], HRg = a.PreisNet_HR[6 * k + 1];
-        const double H = (double(H1) + H2) / 2, HR = (double(HRf) + HRg) / 2;
-        for (float v : {H1, H2, HRf, HRg, static_cast<float>((H - HR) / 2)}) {
+        const CellCorners c = CornersOfCell(a.PreisNet_HI, a.PreisNet_HR, k);
+        const double H = (double(c.H1) + c.H2) / 2, HR = (double(c.HRf) + c.HRg) / 2;
+        for (float v : {c.H1, c.H2, c.HRf, c.HRg, static_cast<float>((H - HR) / 2)}) {
             AppendNumber(out, v);
             out += ',';
         }
         AppendNumber(out, static_cast<float>((H + HR) / 2));
         out += ',';
-        AppendNumber(out, ExactCellDensity(a, k) * factor);
+        AppendNumber(out, cells.Exact[k] * factor);
         if (smoothColumns) {
             out += ',';
-            if (smoothed) AppendNumber(out, a.CellDensSmooth[k] * factor);
+            if (smoothed) AppendNumber(out, cells.Smoothed.Value[k] * factor);
             out += ',';
-            if (smoothed) AppendNumber(out, a.CellDensError[k] * factor);
+            if (smoothed) AppendNumber(out, cells.Smoothed.Error[k] * factor);
         }
         out += '\n';
     }
@@ -55,7 +55,9 @@ constexpr uint32_t BlockCells = 16384;
 template <typename Flush>
 uint32_t Rows(const AGM& a, Flush flush) {
     const NetInfo* info = a.PreisNet_Info;
-    const uint32_t cells = info && a.PreisNet_HI && a.PreisNet_HR && a.PreisNet_Dens ? info->NV / 6 : 0;
+    const uint32_t cells = info && a.PreisNet_HI && a.PreisNet_HR && a.Cells.Exact.size() == info->NV / 6
+                               ? info->NV / 6
+                               : 0;
     if (!flush(DensityHeader(a))) return 0;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     std::vector<std::string> blocks(cores);
@@ -68,10 +70,7 @@ uint32_t Rows(const AGM& a, Flush flush) {
             blocks[b].clear();
             FormatRows(a, from, to, blocks[b]);
         };
-        std::vector<std::thread> threads;
-        for (uint32_t b = 1; b < round; ++b) threads.emplace_back(format, b);
-        format(0);
-        for (std::thread& t : threads) t.join();
+        RunParts(round, format);
         for (uint32_t b = 0; b < round; ++b) {
             const uint32_t to = std::min(cells, rows + BlockCells);
             if (!flush(blocks[b])) return rows;

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <iostream>
 #include <map>
-#include <sstream>
+#include <variant>
 #include <vector>
 
 #include "core/fatal.h"
@@ -83,23 +83,134 @@ std::string Num(double v) {
     return s;
 }
 
-std::string Quote(const std::string& field) { return CsvQuoted(field); }
+// How the summary shows a field.
+enum class Shown {
+    Text,      // quoted where needed
+    Count,     // a whole number; empty when below 0 (not known)
+    Field,     // a field, known to float precision: printed as a float
+    Number,    // a double as it is
+    OnOff,     // "on" / "off"
+    Status,    // "ok" / "failed"
+    Spread,    // the quartile spread, CdQ3Hc - CdQ1Hc (no member of its own)
+    PipeOnly,  // travels through the pipe, no column
+};
+
+using Member = std::variant<std::monostate, std::string BatchResult::*, long BatchResult::*, double BatchResult::*,
+                            bool BatchResult::*, unsigned BatchResult::*>;
+
+// One row per field of a result: its column in summary.csv, the member it
+// shows, how, and the flag that says it is known (numbers without one are
+// known when finite). The pipe carries every member in this order, and the
+// summary's columns are these rows in this order.
+struct SummaryColumn {
+    const char* Name;
+    Member Field;
+    Shown How;
+    bool BatchResult::*Known = nullptr;
+};
+
+const SummaryColumn Columns[] = {
+    {"file", &BatchResult::File, Shown::Text},
+    {"kind", &BatchResult::Kind, Shown::Text},
+    {"unit_system", &BatchResult::UnitSystem, Shown::Text},
+    {"field_unit", &BatchResult::FieldUnit, Shown::Text},
+    {"moment_unit", &BatchResult::MomentUnit, Shown::Text},
+    {"forcs", &BatchResult::NForc, Shown::Count},
+    {"points", &BatchResult::Points, Shown::Count},
+    {"smoothing", &BatchResult::Smoothing, Shown::Text},
+    {"smoothing_by", &BatchResult::SmoothingBy, Shown::Text},
+    {"peak_Hc", &BatchResult::PeakHc, Shown::Field, &BatchResult::HavePeak},
+    {"peak_Hb", &BatchResult::PeakHb, Shown::Field, &BatchResult::HavePeak},
+    {"median_Hc", &BatchResult::MedianHc, Shown::Field, &BatchResult::HavePeak},
+    {"integrated_density", &BatchResult::Integral, Shown::Number, &BatchResult::HaveIntegral},
+    {"reversible_fraction", &BatchResult::ReversibleFraction, Shown::Number, &BatchResult::HaveReversible},
+    {"window_Hc_min", &BatchResult::WindowHc1, Shown::Field},
+    {"window_Hc_max", &BatchResult::WindowHc2, Shown::Field},
+    {"window_Hb_min", &BatchResult::WindowHb1, Shown::Field},
+    {"window_Hb_max", &BatchResult::WindowHb2, Shown::Field},
+    {"cd_peak_Hc", &BatchResult::CdPeakHc, Shown::Field},
+    {"cd_q1_Hc", &BatchResult::CdQ1Hc, Shown::Field},
+    {"cd_q3_Hc", &BatchResult::CdQ3Hc, Shown::Field},
+    {"cd_iqr_Hc", {}, Shown::Spread},
+    {"noise_fraction", &BatchResult::NoiseFraction, Shown::Number},
+    {"drift_percent", &BatchResult::DriftPercent, Shown::Number},
+    {"half_density", &BatchResult::HalfDensity, Shown::OnOff},
+    {"end_points_off_grid", &BatchResult::EndPoints, Shown::Count},
+    {"seconds", &BatchResult::Seconds, Shown::Number},
+    {"status", &BatchResult::Ok, Shown::Status},
+    {"error", &BatchResult::Error, Shown::Text},
+    {nullptr, &BatchResult::HavePeak, Shown::PipeOnly},
+    {nullptr, &BatchResult::HaveIntegral, Shown::PipeOnly},
+    {nullptr, &BatchResult::HaveReversible, Shown::PipeOnly},
+    {nullptr, &BatchResult::FailedWrites, Shown::PipeOnly},
+};
+
+// A member as the pipe carries it: text cleaned, numbers in their shortest
+// round-trip form ("" for NaN), flags as 1 and 0.
+struct PipeText {
+    const BatchResult& R;
+    std::string operator()(std::monostate) const { return ""; }
+    std::string operator()(std::string BatchResult::*m) const { return Clean(R.*m); }
+    std::string operator()(long BatchResult::*m) const { return std::to_string(R.*m); }
+    std::string operator()(double BatchResult::*m) const { return Num(R.*m); }
+    std::string operator()(bool BatchResult::*m) const { return R.*m ? "1" : "0"; }
+    std::string operator()(unsigned BatchResult::*m) const { return std::to_string(R.*m); }
+};
+
+struct PipeValue {
+    BatchResult& R;
+    const std::string& Text;
+    void operator()(std::monostate) const {}
+    void operator()(std::string BatchResult::*m) const { R.*m = Text; }
+    void operator()(long BatchResult::*m) const { R.*m = std::strtol(Text.c_str(), nullptr, 10); }
+    void operator()(double BatchResult::*m) const {
+        R.*m = Text.empty() ? NAN : std::strtod(Text.c_str(), nullptr);  // unknown numbers travel as ""
+    }
+    void operator()(bool BatchResult::*m) const { R.*m = Text == "1"; }
+    void operator()(unsigned BatchResult::*m) const {
+        R.*m = static_cast<unsigned>(std::strtoul(Text.c_str(), nullptr, 10));
+    }
+};
+
+bool Piped(const SummaryColumn& c) { return !std::holds_alternative<std::monostate>(c.Field); }
+
+std::string CsvCell(const SummaryColumn& c, const BatchResult& r) {
+    auto number = [&](double v, bool asFloat) {
+        const bool known = c.Known ? r.*c.Known : std::isfinite(v);
+        std::string s;
+        if (!known) return s;
+        if (asFloat) AppendNumber(s, static_cast<float>(v));
+        else AppendNumber(s, v);
+        return s;
+    };
+    switch (c.How) {
+        case Shown::Text: return CsvQuoted(r.*std::get<std::string BatchResult::*>(c.Field));
+        case Shown::Count: {
+            const long v = r.*std::get<long BatchResult::*>(c.Field);
+            return v >= 0 ? std::to_string(v) : "";
+        }
+        case Shown::Field: return number(r.*std::get<double BatchResult::*>(c.Field), true);
+        case Shown::Number: return number(r.*std::get<double BatchResult::*>(c.Field), false);
+        case Shown::OnOff: return r.*std::get<bool BatchResult::*>(c.Field) ? "on" : "off";
+        case Shown::Status: return r.*std::get<bool BatchResult::*>(c.Field) ? "ok" : "failed";
+        case Shown::Spread: return number(r.CdQ3Hc - r.CdQ1Hc, true);
+        case Shown::PipeOnly: break;
+    }
+    return "";
+}
 
 }  // namespace
 
 std::string EncodeResult(const BatchResult& r) {
-    std::ostringstream os;
-    const std::string s(1, kSep);
-    os << Clean(r.File) << s << Clean(r.Kind) << s << Clean(r.UnitSystem) << s << Clean(r.FieldUnit) << s
-       << Clean(r.MomentUnit) << s << Clean(r.Smoothing) << s << Clean(r.SmoothingBy) << s << r.NForc << s << r.Points << s << Num(r.PeakHc)
-       << s << Num(r.PeakHb) << s << Num(r.MedianHc) << s << Num(r.Integral) << s << Num(r.ReversibleFraction)
-       << s << r.HavePeak << s << r.HaveIntegral << s << r.HaveReversible << s << Num(r.Seconds) << s << r.Ok
-       << s << Clean(r.Error) << s << r.FailedWrites;
-    for (double v : {r.WindowHc1, r.WindowHc2, r.WindowHb1, r.WindowHb2, r.CdPeakHc, r.CdQ1Hc, r.CdQ3Hc,
-                     r.NoiseFraction, r.DriftPercent})
-        os << s << Num(v);
-    os << s << r.HalfDensity << s << r.EndPoints << "\n";
-    return os.str();
+    std::string out;
+    bool first = true;
+    for (const SummaryColumn& c : Columns) {
+        if (!Piped(c)) continue;
+        if (!first) out += kSep;
+        first = false;
+        out += std::visit(PipeText{r}, c.Field);
+    }
+    return out + "\n";
 }
 
 bool DecodeResult(const std::string& text, BatchResult& r) {
@@ -112,65 +223,31 @@ bool DecodeResult(const std::string& text, BatchResult& r) {
         if (e == std::string::npos) break;
         at = e + 1;
     }
-    if (f.size() != 32) return false;
-    auto d = [](const std::string& s) { return s.empty() ? 0.0 : std::strtod(s.c_str(), nullptr); };
-    // Numbers that may be unknown travel as "nan" and come back as NaN.
-    double* const known[] = {&r.WindowHc1, &r.WindowHc2, &r.WindowHb1, &r.WindowHb2, &r.CdPeakHc,
-                             &r.CdQ1Hc,    &r.CdQ3Hc,    &r.NoiseFraction, &r.DriftPercent};
-    for (std::size_t k = 0; k < 9; ++k) *known[k] = f[21 + k].empty() ? NAN : std::strtod(f[21 + k].c_str(), nullptr);
-    r.HalfDensity = f[30] == "1";
-    r.EndPoints = std::strtol(f[31].c_str(), nullptr, 10);
-    r.File = f[0];
-    r.Kind = f[1];
-    r.UnitSystem = f[2];
-    r.FieldUnit = f[3];
-    r.MomentUnit = f[4];
-    r.Smoothing = f[5];
-    r.SmoothingBy = f[6];
-    r.NForc = std::strtol(f[7].c_str(), nullptr, 10);
-    r.Points = std::strtol(f[8].c_str(), nullptr, 10);
-    r.PeakHc = d(f[9]);
-    r.PeakHb = d(f[10]);
-    r.MedianHc = d(f[11]);
-    r.Integral = d(f[12]);
-    r.ReversibleFraction = d(f[13]);
-    r.HavePeak = f[14] == "1";
-    r.HaveIntegral = f[15] == "1";
-    r.HaveReversible = f[16] == "1";
-    r.Seconds = d(f[17]);
-    r.Ok = f[18] == "1";
-    r.Error = f[19];
-    r.FailedWrites = static_cast<unsigned>(std::strtoul(f[20].c_str(), nullptr, 10));
+    std::size_t piped = 0;
+    for (const SummaryColumn& c : Columns) piped += Piped(c);
+    if (f.size() != piped) return false;
+    std::size_t k = 0;
+    for (const SummaryColumn& c : Columns)
+        if (Piped(c)) std::visit(PipeValue{r, f[k++]}, c.Field);
     return true;
 }
 
 std::string SummaryCsv(const std::vector<BatchResult>& results) {
-    std::string out =
-        "file,kind,unit_system,field_unit,moment_unit,forcs,points,smoothing,smoothing_by,peak_Hc,peak_Hb,median_Hc,"
-        "integrated_density,reversible_fraction,window_Hc_min,window_Hc_max,window_Hb_min,window_Hb_max,"
-        "cd_peak_Hc,cd_q1_Hc,cd_q3_Hc,cd_iqr_Hc,noise_fraction,drift_percent,half_density,end_points_off_grid,"
-        "seconds,status,error\n";
+    std::string out;
+    for (const SummaryColumn& c : Columns) {
+        if (!c.Name) continue;
+        out += (out.empty() ? "" : ",") + std::string(c.Name);
+    }
+    out += "\n";
     for (const BatchResult& r : results) {
-        auto opt = [](bool have, double v) { return have ? Num(v) : std::string(); };
-        // Fields are known to float precision: printed as floats.
-        auto field = [](bool have, double v) {
-            std::string s;
-            if (have) AppendNumber(s, static_cast<float>(v));
-            return s;
-        };
-        out += Quote(r.File) + "," + Quote(r.Kind) + "," + Quote(r.UnitSystem) + "," + Quote(r.FieldUnit) + "," +
-               Quote(r.MomentUnit) + "," + (r.NForc >= 0 ? std::to_string(r.NForc) : "") + "," +
-               (r.Points >= 0 ? std::to_string(r.Points) : "") + "," + Quote(r.Smoothing) + "," + Quote(r.SmoothingBy) + "," +
-               field(r.HavePeak, r.PeakHc) + "," + field(r.HavePeak, r.PeakHb) + "," + field(r.HavePeak, r.MedianHc) +
-               "," + opt(r.HaveIntegral, r.Integral) + "," + opt(r.HaveReversible, r.ReversibleFraction) + "," +
-               field(std::isfinite(r.WindowHc1), r.WindowHc1) + "," + field(std::isfinite(r.WindowHc2), r.WindowHc2) +
-               "," + field(std::isfinite(r.WindowHb1), r.WindowHb1) + "," +
-               field(std::isfinite(r.WindowHb2), r.WindowHb2) + "," + field(std::isfinite(r.CdPeakHc), r.CdPeakHc) +
-               "," + field(std::isfinite(r.CdQ1Hc), r.CdQ1Hc) + "," + field(std::isfinite(r.CdQ3Hc), r.CdQ3Hc) + "," +
-               field(std::isfinite(r.CdQ3Hc - r.CdQ1Hc), r.CdQ3Hc - r.CdQ1Hc) + "," +
-               opt(std::isfinite(r.NoiseFraction), r.NoiseFraction) + "," +
-               opt(std::isfinite(r.DriftPercent), r.DriftPercent) + "," + (r.HalfDensity ? "on" : "off") + "," +
-               (r.EndPoints >= 0 ? std::to_string(r.EndPoints) : "") + "," + Num(r.Seconds) + "," + (r.Ok ? "ok" : "failed") + "," + Quote(r.Error) + "\n";
+        bool first = true;
+        for (const SummaryColumn& c : Columns) {
+            if (!c.Name) continue;
+            if (!first) out += ",";
+            first = false;
+            out += CsvCell(c, r);
+        }
+        out += "\n";
     }
     return out;
 }
@@ -237,15 +314,32 @@ pid_t ReadConsoles(std::map<pid_t, Running>& running) {
     return 0;
 }
 
-// The last error message of a log, without its ", press key".
-std::string LastError(const std::string& log) {
-    const std::size_t at = log.rfind("!Error: ");
-    if (at == std::string::npos) return "";
-    std::string e = log.substr(at + 8, log.find('\n', at) - at - 8);
-    const std::string tail = ", press key";
-    if (e.size() >= tail.size() && e.compare(e.size() - tail.size(), tail.size(), tail) == 0)
-        e.resize(e.size() - tail.size());
-    return e;
+// The result of the file's process, sent once through its pipe.
+struct ChildResult {
+    int Pipe = -1;
+    BatchResult Stopped;  // what a fatal stop sends: the file and the stop's reason
+};
+ChildResult Child;
+
+void SendResult(const std::string& text) {
+    std::fflush(stdout);
+    std::cout.flush();
+    for (std::size_t at = 0; at < text.size();) {
+        const ssize_t sent = write(Child.Pipe, text.data() + at, text.size() - at);
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent <= 0) break;
+        at += static_cast<std::size_t>(sent);
+    }
+    close(Child.Pipe);
+    Child.Pipe = -1;
+}
+
+// A fatal stop in the file's process: its message is the file's error.
+void SendStop(const std::string& message) {
+    if (Child.Pipe < 0) return;
+    BatchResult r = Child.Stopped;
+    r.Error = message;
+    SendResult(EncodeResult(r));
 }
 
 // The file's process: console to the batch, which writes it into the log;
@@ -261,7 +355,11 @@ std::string LastError(const std::string& log) {
     close(console);
     // A run of its own: what the batch failed to write before (a log) is not this file's.
     ClearFailedWrites();
+    Child.Pipe = out;
+    Child.Stopped.File = job.File;
+    SetFatalStopSink(SendStop);
     BatchResult r = analyse(o, job);
+    SetFatalStopSink(nullptr);
     // Every output that could not be written fails the file, also one the
     // analysis did not name in its result.
     r.FailedWrites = FailedWrites();
@@ -269,15 +367,7 @@ std::string LastError(const std::string& log) {
         r.Ok = false;
         r.Error = FailedWritesLine();
     }
-    const std::string text = EncodeResult(r) + r.Extra;
-    std::fflush(stdout);
-    std::cout.flush();
-    for (std::size_t at = 0; at < text.size();) {
-        const ssize_t sent = write(out, text.data() + at, text.size() - at);
-        if (sent < 0 && errno == EINTR) continue;
-        if (sent <= 0) break;
-        at += static_cast<std::size_t>(sent);
-    }
+    SendResult(EncodeResult(r) + r.Extra);
     // The log ends as a script run ends: with the count of lost files.
     ExitProgram(r.Ok ? 0 : 1);
 }
@@ -366,8 +456,8 @@ int RunBatch(const BatchOptions& o, BatchFileFn analyse, const BatchPass& pass) 
         if (!DecodeResult(text, res)) {
             res = BatchResult{};
             res.File = job.File;
-            std::string why = LastError(log);
-            if (why.empty() && WIFSIGNALED(status))
+            std::string why;
+            if (WIFSIGNALED(status))
                 why = std::string("the analysis ended by signal ") + std::to_string(WTERMSIG(status)) + " (" +
                       strsignal(WTERMSIG(status)) + ")";
             if (why.empty()) why = "the analysis ended without a result (status " + std::to_string(WEXITSTATUS(status)) + ")";

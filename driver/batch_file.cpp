@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstring>
 #include <iostream>
-#include <thread>
 
 #include "core/script.h"
 #include "datafiles/data_file.h"
@@ -20,12 +19,13 @@
 #include "driver/result_files.h"
 #include "engine/agm.h"
 #include "engine/analysis.h"
-#include "engine/netinfo.h"
 #include "engine/smoothing.h"
 #include "engine/smoothing_auto.h"
 #include "engine/end_points.h"
 #include "engine/field_window.h"
 #include "engine/window_stats.h"
+#include "engine/work_threads.h"
+#include "figures/page.h"
 
 namespace {
 
@@ -63,8 +63,7 @@ FigureChoice ChoiceOf(const BatchOptions& o) {
         c.Size.HeightMm = o.WidthMM * c.Size.HeightMm / c.Size.WidthMm;
         c.Size.WidthMm = o.WidthMM;
     } else {
-        c.Size.WidthMm = o.WidthPx * 25.4 / c.Size.Dpi;
-        c.Size.HeightMm = o.HeightPx * 25.4 / c.Size.Dpi;
+        c.Size = FigureSizeFromPixels(o.WidthPx, o.HeightPx, c.Size.Dpi);
     }
     return c;
 }
@@ -163,7 +162,14 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job, const B
     }
     const bool automatic = o.Smoothing.rfind("auto", 0) == 0;
     SmoothingSettings smoothing;
-    if (!automatic) ParseSmoothing(o.Smoothing, smoothing);  // checked with the options
+    if (!automatic) {
+        // Checked with the options, but a set analysis hands its own choice on.
+        const std::string bad = ParseSmoothing(o.Smoothing, smoothing);
+        if (!bad.empty()) {
+            r.Error = "--smoothing: " + bad;
+            return r;
+        }
+    }
     a.SetSmoothing(smoothing);
     a.SlopeCorrection = o.Slope;
     a.Interaction = o.Interaction;
@@ -171,9 +177,7 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job, const B
     // The reversible curve gives the reversible fraction; a hysteresis loop
     // has no FORCs to take a density from.
     a.AFlags |= AF_MR;
-    if (forc && !a.PreisNet_Info) a.PreisNet_Info = new NetInfo;
-    if (forc && !a.TempNet_Info) a.TempNet_Info = new NetInfo;
-    TheAnalysis->Stale = true;
+    if (forc) a.WantDensity();
     a.Analyse();
     SmoothingChoice chosen;
     if (automatic && forc) {
@@ -215,38 +219,41 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job, const B
     DensityViews views;
     // The outputs are independent of each other and nothing changes the
     // analysis any more: the per-cell file and the curves are written on
-    // threads of their own beside the grid, the profiles and the diagram.
+    // threads of their own beside the grid, the profiles and the diagram
+    // (one after the other when the system has no thread to give).
     const FigureChoice choice = ChoiceOf(o);
     std::string densityError;  // printed by the writer
     std::string curveErrors;
-    std::thread density;
-    if (forc) density = std::thread([&] { densityError = WriteDensityFile(a); });
-    std::thread curves([&] { curveErrors = WriteCurvesFigureFiles(a, job.ID + ForcsNote(a), job.ID, choice); });
-    if (forc) {
-        if (automatic) note(WriteSmoothingScoreFiles(a, chosen, job.ID, job.ID, choice));
-        const std::string e = MakeDensityViews(a, views);
-        if (!e.empty()) {
-            note("No density grid for " + job.File + ": " + e);
+    auto tables = [&] {
+        if (forc) {
+            if (automatic) note(WriteSmoothingScoreFiles(a, chosen, job.ID, job.ID, choice));
+            const std::string e = MakeDensityViews(a, views);
+            if (!e.empty()) {
+                note("No density grid for " + job.File + ": " + e);
+            } else {
+                note(WriteGridFile(a, views, job.ID + "_grid.csv"));
+                note(WriteProfilesFile(a, views, job.ID + "_profiles.csv"));
+                note(WriteForcFigureFiles(a, views, job.ID + ForcsNote(a), job.ID, choice));
+                const DensityProfiles& p = views.Profiles;
+                r.PeakHc = p.PeakHc;
+                r.PeakHb = p.PeakHb;
+                r.MedianHc = p.MedianHc;
+                r.HavePeak = std::isfinite(p.PeakHc) && std::isfinite(p.PeakHb);
+                r.Integral = p.Integral;
+                r.HaveIntegral = std::isfinite(p.Integral);
+                RecordWindow(views, r);
+                if (hooks.WithViews) hooks.WithViews(a, views, r);
+            }
         } else {
-            note(WriteGridFile(a, views, job.ID + "_grid.csv"));
-            note(WriteProfilesFile(a, views, job.ID + "_profiles.csv"));
-            note(WriteForcFigureFiles(a, views, job.ID + ForcsNote(a), job.ID, choice));
-            const DensityProfiles& p = views.Profiles;
-            r.PeakHc = p.PeakHc;
-            r.PeakHb = p.PeakHb;
-            r.MedianHc = p.MedianHc;
-            r.HavePeak = std::isfinite(p.PeakHc) && std::isfinite(p.PeakHb);
-            r.Integral = p.Integral;
-            r.HaveIntegral = std::isfinite(p.Integral);
-            RecordWindow(views, r);
-            if (hooks.WithViews) hooks.WithViews(a, views, r);
+            std::cout << "A hysteresis loop has no FORC density: only its curves are drawn" << std::endl;
         }
-    } else {
-        std::cout << "A hysteresis loop has no FORC density: only its curves are drawn" << std::endl;
-    }
-    curves.join();
+    };
+    RunParts(3, [&](unsigned part) {
+        if (part == 0) tables();
+        else if (part == 1 && forc) densityError = WriteDensityFile(a);
+        else if (part == 2) curveErrors = WriteCurvesFigureFiles(a, job.ID + ForcsNote(a), job.ID, choice);
+    });
     note(curveErrors);
-    if (density.joinable()) density.join();
     record(densityError);
     r.Ok = errors.empty();
     r.Error = errors;

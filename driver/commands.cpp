@@ -84,8 +84,7 @@ static void BringDensityUpToDate(Script& s, const std::string& command) {
             FatalStop(command + " needs a plot of the density or FORC data to compute it from: read or make "
                       "FORC data first (AGM_Read or StringModel), or give \"OpenGL Setup\", a Window block "
                       "and a Plot line for a Preis_Type plot");
-        a.PreisNet_Info = new NetInfo;  // made stale: the pass below computes it
-        if (!a.TempNet_Info) a.TempNet_Info = new NetInfo;
+        a.WantDensity();
     }
     if (PlaquettesStale(a)) {
         if (Disp && Disp->Windows.empty())

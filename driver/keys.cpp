@@ -115,7 +115,7 @@ void SmoothingKey(bool up) {
 void SignificanceKey() {
     AGM& a = *TheAGM;
     a.ShowSignificance = !a.ShowSignificance;
-    if (a.NSmoothCells > 0) a.ShownStale = 1;
+    if (!a.Cells.Smoothed.empty()) a.ShownStale = 1;
     Disp->Stale = true;
     std::cout << "Showing the " << ShownDensityName(a) << std::endl;
     if (a.Smoothing.Exact() && a.ShowSignificance)

@@ -30,15 +30,15 @@ constexpr int MostBarNumbers = 7;   // numbers on the colour bar
 // smoothing factor is set, never the significance view), in the convention
 // of the exports.
 std::vector<DensityCell> CellsOf(const AGM& a) {
-    if (!a.PreisNet_Info || !a.PreisNet_HI || !a.PreisNet_HR || !a.PreisNet_Dens) return {};
+    if (!a.PreisNet_Info || !a.PreisNet_HI || !a.PreisNet_HR) return {};
+    const uint32_t n = a.PreisNet_Info->NV / 6;
+    if (a.Cells.Exact.size() != n) return {};
+    const bool smoothed = HasSmoothedCells(a);
+    const std::vector<float>& dens = smoothed ? a.Cells.Smoothed.Value : a.Cells.Exact;
     std::vector<DensityCell> cells =
         CellsFromPlaquettes(a.PreisNet_HI, a.PreisNet_HR, a.PreisNet_Dens, a.PreisNet_Info->NV);
-    const bool smoothed = HasSmoothedCells(a);
     const float factor = DensityFactor(a);
-    for (std::size_t k = 0; k < cells.size(); ++k) {
-        if (smoothed) cells[k].Dens = a.CellDensSmooth[k];
-        cells[k].Dens *= factor;
-    }
+    for (std::size_t k = 0; k < cells.size(); ++k) cells[k].Dens = dens[k] * factor;
     return cells;
 }
 
@@ -213,12 +213,12 @@ double Percentile(std::vector<double> v, double p) {
 // grid; no nodes when the smoothing is off.
 RegularGrid SignificanceGrid(const AGM& a, const DensityViews& views) {
     RegularGrid g;
-    if (!HasSmoothedCells(a) || !a.CellDensError) return g;
+    if (!HasSmoothedCells(a)) return g;
     const std::vector<DensityCell> density = CellsOf(a);
     // The error in the density's convention (the factor of HalfDensity).
     std::vector<DensityCell> error = density;
     const float factor = DensityFactor(a);
-    for (std::size_t k = 0; k < error.size(); ++k) error[k].Dens = a.CellDensError[k] * factor;
+    for (std::size_t k = 0; k < error.size(); ++k) error[k].Dens = a.Cells.Smoothed.Error[k] * factor;
     if (!SignificanceOnGrid(density, error, StepOf(a, density), g).empty()) return RegularGrid{};
     return CropGrid(g, views.Window);
 }

@@ -24,8 +24,7 @@ AGM::AGM() : FORCNet_Info(new NetInfo), HNet_Info(new NetInfo) {
 
 AGM::~AGM() {
     for (float** p : {&HCor, &MCor, &HData, &MData, &HQ, &Mr, &MrH, &MrH2, &HNet_M, &PreisNet_HI,
-                      &PreisNet_HR, &PreisNet_Dens, &T_MData, &DriftM, &CellDensExact,
-                      &CellDensSmooth, &CellDensError})
+                      &PreisNet_HR, &PreisNet_Dens, &T_MData, &DriftM})
         Release(*p);
     Release(HNet_iFORC);
     Release(HNet_iPt);

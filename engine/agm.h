@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/data_record.h"
+#include "engine/density_cells.h"
 #include "engine/end_points.h"
 #include "engine/field_window.h"
 #include "engine/netinfo.h"
@@ -26,6 +27,7 @@ struct Mode {
 // What one analysis pass did that whoever shows the results must follow.
 struct AnalysisPass {
     bool CursorReset = false;  // the cursor was put back on the data (a rebuilt string model)
+    const DensityResults* Cells = nullptr;  // the density cells as they are after the pass
 };
 
 // AFlags bits: which optional arrays exist.
@@ -109,8 +111,8 @@ public:
     float Hb0 = 0;                 // bias offset of the hysteron synthesis (loop variable)
     // The smoothed density. While SF > 0 the plaquettes show it: PreisNet_Dens
     // holds the smoothed value at each cell's centre (or value / standard
-    // error with ShowSignificance), and the exact density of every cell is
-    // kept in CellDensExact. Cell k is the plaquette of vertices 6k .. 6k+5.
+    // error with ShowSignificance). What the exports read is Cells: the exact
+    // and the smoothed density of every cell as values of their own.
     SmoothingSettings Smoothing;   // SF 0 = the exact density is shown (the default)
     bool HalfDensity = false;      // exports carry -1/2 d2M/dHdHR instead of -d2M/dHdHR
     HeaderLimits Limits;           // the header's Hc and Hb limits; NaN: not given
@@ -120,11 +122,7 @@ public:
     bool ShowSignificance = false; // with SF > 0 the density plot shows value / standard error
     uint8_t SmoothStale = 0;       // the smoothed values must be computed anew (the SF changed)
     uint8_t ShownStale = 0;        // the density shown must be made anew from the kept cells
-    uint32_t NSmoothCells = 0;     // cells the three arrays below hold; 0 while SF is 0
-    uint32_t SmoothCap = 0;        // room in the three arrays, in cells
-    float* CellDensExact = nullptr;   // exact density of each cell (moment / field^2)
-    float* CellDensSmooth = nullptr;  // smoothed density at each cell's centre; NaN: undefined
-    float* CellDensError = nullptr;   // standard error of CellDensSmooth; NaN: undefined
+    DensityResults Cells;          // the exact and smoothed cells the analysis pass made
     // Points whose moment was made rather than measured (an extrapolated end
     // point, say), one byte a point, 1 = replaced: the plaquettes keep them,
     // the smoothing fits leave them out. Empty when none is. DROP_FIRST's
@@ -165,9 +163,8 @@ public:
     // New settings: the next analysis pass computes only the smoothing when
     // the cells are current, and going back to SF 0 recomputes the plaquettes.
     void SetSmoothing(const SmoothingSettings& s);
-    // The smoothed values of the current cells (newCells: PreisNet_Dens still
-    // holds their exact density, to be kept), then the density shown.
-    void SmoothCells(bool newCells);
+    // The smoothed values of the current cells, then the density shown.
+    void SmoothCells();
     // PreisNet_Dens, the Dens variable's range and MaxDens from the kept cells.
     void ShowDensity();
 
@@ -184,6 +181,9 @@ public:
     // automatic saturation. No window is
     // needed; the display's refresh runs it before its uploads.
     AnalysisPass Analyse();
+    // The next pass computes the plaquettes and their density also where no
+    // display has asked for them (a batch file, a command that writes them).
+    void WantDensity();
 
     // --- synthesized-data writers (datafiles/writers.cpp) ---
     void WriteSynAGM();

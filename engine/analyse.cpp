@@ -5,7 +5,6 @@
 // results without a display runs it alone.
 #include <iostream>
 
-#include "core/fatal.h"
 #include "core/script.h"
 #include "engine/agm.h"
 #include "engine/analysis.h"
@@ -18,7 +17,6 @@ AnalysisPass AGM::Analyse() {
 
     ::StringModel* model = TheScript->StringModel;
     if (model && model->ModelStale) {
-        if (!an.Stale) FatalStop("Need set Disp.Stale");
         model->CalcFORCs();
         // A new number of cells can leave the cursor outside the new curves.
         if (an.iCursFORC >= NForc || an.iCursPt >= FORCNet_Info->NV) {
@@ -57,8 +55,8 @@ AnalysisPass AGM::Analyse() {
     // The smoothing after the plaquettes, at their cells' centres; a new SF
     // alone computes only the smoothing.
     if (PreisNet_Info && haveData && !Smoothing.Exact() && (newCells || SmoothStale))
-        SmoothCells(newCells);
-    else if (ShownStale && NSmoothCells > 0)
+        SmoothCells();
+    else if (ShownStale && !Cells.Smoothed.empty())
         ShowDensity();
 
     if (an.SatStale) {
@@ -69,5 +67,11 @@ AnalysisPass AGM::Analyse() {
     // A correction changed while there were no points is applied with the
     // next points, which are stale by themselves.
     DriftStale = 0;
+    pass.Cells = &Cells;
     return pass;
+}
+
+void AGM::WantDensity() {
+    if (!PreisNet_Info) PreisNet_Info = new NetInfo;  // made stale: the next pass computes it
+    if (!TempNet_Info) TempNet_Info = new NetInfo;
 }

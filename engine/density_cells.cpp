@@ -8,13 +8,14 @@ std::vector<DensityCell> CellsFromPlaquettes(const float* HI, const float* HR, c
     std::vector<DensityCell> cells;
     if (!HI || !HR || !Dens) return cells;
     cells.reserve(nv / 6);
-    for (uint32_t k = 0; k + 6 <= nv; k += 6) {
+    for (uint32_t k = 0; k < nv / 6; ++k) {
+        const CellCorners e = CornersOfCell(HI, HR, k);
         DensityCell c;
-        c.H1 = HI[k];
-        c.H2 = HI[k + 4];
-        c.HRf = HR[k];
-        c.HRg = HR[k + 1];
-        c.Dens = Dens[k];
+        c.H1 = e.H1;
+        c.H2 = e.H2;
+        c.HRf = e.HRf;
+        c.HRg = e.HRg;
+        c.Dens = DensityOfCell(Dens, k);
         cells.push_back(c);
     }
     return cells;

@@ -5,6 +5,40 @@
 #include <cstdint>
 #include <vector>
 
+// The corners of cell k of the six-vertex arrays CalcPlaquettes fills:
+// vertex 6k is (H1, HRf), 6k+1 (H1, HRg) and 6k+4 (H2, HRf). Every reader
+// of the plaquettes takes a cell's corners from here.
+struct CellCorners {
+    float H1 = 0, H2 = 0;    // field span
+    float HRg = 0, HRf = 0;  // reversal fields of the lower and upper curve
+};
+inline CellCorners CornersOfCell(const float* HI, const float* HR, uint32_t k) {
+    const uint32_t v = 6 * k;
+    return {HI[v], HI[v + 4], HR[v + 1], HR[v]};
+}
+// The density vertex k of a cell: all six carry it.
+inline float DensityOfCell(const float* Dens, uint32_t k) { return Dens[6 * k]; }
+
+// The smoothed density of the cells, one entry of each array per cell: the
+// value at the cell's centre, its standard error, and whether the fit gave a
+// value (an undefined cell holds NaN in both).
+struct SmoothedCells {
+    std::vector<float> Value;
+    std::vector<float> Error;
+    std::vector<uint8_t> Defined;  // 1: the cell has a smoothed value
+    uint32_t size() const { return static_cast<uint32_t>(Value.size()); }
+    bool empty() const { return Value.empty(); }
+};
+
+// What the density part of the analysis pass made, for the writers and
+// figures: the exact density of every plaquette cell (filled with the
+// plaquettes, whatever the display shows) and, while a smoothing factor is
+// set and the smoothing is current, the smoothed cells.
+struct DensityResults {
+    std::vector<float> Exact;  // -d2M/dH dHR of each cell; NaN: undefined
+    SmoothedCells Smoothed;    // empty while SF is 0
+};
+
 // One plaquette between the upper curve f and the lower curve g = f + 1.
 // The density is -d2M/dH dHR with no factor one half.
 struct DensityCell {

@@ -338,7 +338,12 @@ void AGM::CalcPlaquettes() {
     LastCorners = corners;
     if (AFlags & AF_TMDATA) stamps.CellM = NewStamp();
     stamps.CellDens = NewStamp();
+    // The exact density as a value of its own: the plaquettes may show the
+    // smoothed one from now on.
+    Cells.Exact.resize(n / 6);
+    for (uint32_t k = 0; k < n / 6; ++k) Cells.Exact[k] = DensityOfCell(PreisNet_Dens, k);
+    Cells.Smoothed = {};
     PreisNet_Info->DataStale = 0;
     PreisNet_Info->BufStale = 1;
-    if (!TheAnalysis->Stale) FatalStop("Need to set Display stale");
+    TheAnalysis->Stale = true;  // new cells to draw
 }

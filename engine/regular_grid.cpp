@@ -5,19 +5,11 @@
 #include <cmath>
 #include <limits>
 
-namespace {
-
-std::string Number(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", v);
-    return buf;
-}
-
-}  // namespace
+#include "core/number_text.h"
 
 std::string ResampleOnGrid(const std::vector<DensityCell>& cells, double step, RegularGrid& grid) {
     grid = RegularGrid{};
-    if (!(step > 0) || !std::isfinite(step)) return "Grid step " + Number(step) + " is not a positive number";
+    if (!(step > 0) || !std::isfinite(step)) return "Grid step " + ShortNumber(step) + " is not a positive number";
     grid.Step = step;
 
     const DensityCell* first = nullptr;
@@ -40,7 +32,7 @@ std::string ResampleOnGrid(const std::vector<DensityCell>& cells, double step, R
     const double nj = std::floor((hbHi - hbRef) / step) - jLo + 1;
     if (!(ni >= 1) || !(nj >= 1)) return "";
     if (ni * nj > double(MaxGridNodes))
-        return "A grid at step " + Number(step) + " would have " + Number(ni) + " x " + Number(nj) +
+        return "A grid at step " + ShortNumber(step) + " would have " + ShortNumber(ni) + " x " + ShortNumber(nj) +
                " nodes, more than " + std::to_string(MaxGridNodes);
     grid.Hc0 = hcRef + iLo * step;
     grid.Hb0 = hbRef + jLo * step;

@@ -16,18 +16,12 @@
 #include "core/script.h"
 #include "engine/agm.h"
 #include "engine/analysis.h"
-#include "engine/arrays.h"
 
 uint32_t CellCount(const AGM& a) { return a.PreisNet_Info ? a.PreisNet_Info->NV / 6 : 0; }
 
 bool HasSmoothedCells(const AGM& a) {
-    return !a.Smoothing.Exact() && !a.SmoothStale && a.NSmoothCells > 0 &&
-           a.NSmoothCells == CellCount(a) && a.CellDensSmooth;
-}
-
-float ExactCellDensity(const AGM& a, uint32_t k) {
-    if (a.NSmoothCells > 0 && k < a.NSmoothCells) return a.CellDensExact[k];
-    return a.PreisNet_Dens[6 * k];
+    return !a.Smoothing.Exact() && !a.SmoothStale && !a.Cells.Smoothed.empty() &&
+           a.Cells.Smoothed.size() == CellCount(a);
 }
 
 float DensityFactor(const AGM& a) { return a.HalfDensity ? 0.5f : 1.0f; }
@@ -69,17 +63,13 @@ void AGM::MarkMomentReplaced(uint32_t point) {
 }
 
 void AGM::SetSmoothing(const SmoothingSettings& s) {
-    const bool showsSmoothed = NSmoothCells > 0;
+    const bool showsSmoothed = !Cells.Smoothed.empty();
     Smoothing = s;
     if (s.Exact()) {
         // The plaquettes show the smoothed values: computing them anew gives
         // back the exact density as it was, bit for bit.
         if (showsSmoothed && PreisNet_Info) PreisNet_Info->DataStale = 1;
-        NSmoothCells = 0;
-        SmoothCap = 0;
-        Release(CellDensExact);
-        Release(CellDensSmooth);
-        Release(CellDensError);
+        Cells.Smoothed = {};
         SmoothStale = 0;
         ShownStale = 0;
     } else {
@@ -89,26 +79,19 @@ void AGM::SetSmoothing(const SmoothingSettings& s) {
     TheAnalysis->Stale = true;
 }
 
-void AGM::SmoothCells(bool newCells) {
+void AGM::SmoothCells() {
     const uint32_t n = CellCount(*this);
-    // PreisNet_Dens holds the exact density right after the plaquettes and
-    // while nothing was smoothed yet; otherwise it holds what was shown.
-    if (newCells || NSmoothCells == 0) {
-        if (n > SmoothCap) {
-            Renew(CellDensExact, n);
-            Renew(CellDensSmooth, n);
-            Renew(CellDensError, n);
-            SmoothCap = n;
-        }
-        for (uint32_t k = 0; k < n; ++k) CellDensExact[k] = PreisNet_Dens[6 * k];
-        NSmoothCells = n;
-    }
+    SmoothedCells& sm = Cells.Smoothed;
+    sm.Value.resize(n);
+    sm.Error.resize(n);
     const ForcPoints pts = SmoothingPoints(*this);
     const auto t0 = std::chrono::steady_clock::now();
     const SmoothingReport r = SmoothDensityAtCells(pts, Smoothing, PreisNet_HI, PreisNet_HR, n,
-                                                   CellDensSmooth, CellDensError);
+                                                   sm.Value.data(), sm.Error.data());
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    sm.Defined.resize(n);
+    for (uint32_t k = 0; k < n; ++k) sm.Defined[k] = IsDefined(sm.Value[k]) ? 1 : 0;
     if (!r.Error.empty()) std::cout << r.Error << std::endl;
     std::cout << "Smoothed density, SF " << SmoothingScriptForm(Smoothing) << ": " << r.Defined
               << " of " << n << " cells defined" << std::endl;
@@ -125,12 +108,13 @@ void AGM::ShowDensity() {
     const bool rectify = VD.Rectify != 0;
     float lo = 1e30f, hi = -1e30f;
     VD.StartSearch();
-    for (uint32_t k = 0; k < NSmoothCells; ++k) {
-        float v = CellDensSmooth[k];
+    const SmoothedCells& sm = Cells.Smoothed;
+    for (uint32_t k = 0; k < sm.size(); ++k) {
+        float v = sm.Value[k];
         if (ShowSignificance) {
             // A fit without residual (an exact quadratic) gives no measure of
             // its noise: its significance is left undefined.
-            const float e = CellDensError[k];
+            const float e = sm.Error[k];
             v = e > 0 ? v / e : SmoothUndefined;
             if (!std::isfinite(v)) v = SmoothUndefined;
         }

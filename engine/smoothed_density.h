@@ -1,9 +1,8 @@
 #pragma once
 // What the exports and figures read of the density of each plaquette cell:
 // the exact value, the smoothed one and its standard error, in the
-// convention the user chose. The arrays themselves are AGM fields
-// (CellDensExact, CellDensSmooth, CellDensError); these helpers hide whether
-// the exact density of a cell is kept there or in PreisNet_Dens.
+// convention the user chose. The cells themselves are the AGM's Cells
+// (engine/density_cells.h), made by the analysis pass.
 #include <cstdint>
 #include <string>
 
@@ -16,8 +15,6 @@ uint32_t CellCount(const AGM& a);
 // True when the smoothed value and error of every cell are there (SF > 0
 // and the analysis pass has run since the last change).
 bool HasSmoothedCells(const AGM& a);
-// The exact density of cell k, in the program's convention.
-float ExactCellDensity(const AGM& a, uint32_t k);
 
 // 1, or 0.5 with HalfDensity: the factor from the program's density to the
 // one exports and figures carry.

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/number_text.h"
+#include "engine/density_cells.h"
 #include "engine/smoothing_columns.h"
 #include "engine/smoothing_direct.h"
 #include "engine/smoothing_points.h"
@@ -18,37 +20,35 @@
 
 namespace {
 
-// Fewest evaluation points worth a thread of their own.
-constexpr size_t PointsPerThread = 8192;
-
-std::string Num(double v) {
-    std::ostringstream os;
-    os << v;
-    return os.str();
-}
-
 // A window that holds every point wherever it stands has no local density
 // to give: the map would be one quadratic fitted to the whole data set.
 std::string CheckWindowAgainstData(const PreparedPoints& p, const SmoothingSettings& s) {
     const double w = s.SF * p.h;
     const double hrHi = p.Forcs.front().HR, hrLo = p.Forcs.back().HR;
     if (w >= p.HMax - p.HMin && w >= hrHi - hrLo)
-        return "Smoothing: the window of " + std::to_string(s.SF) + " field steps (" + Num(w) +
-               ") spans all the data, fields " + Num(p.HMin) + " to " + Num(p.HMax) +
-               " and reversal fields " + Num(hrLo) + " to " + Num(hrHi);
+        return "Smoothing: the window of " + std::to_string(s.SF) + " field steps (" + ShortNumber(w) +
+               ") spans all the data, fields " + ShortNumber(p.HMin) + " to " + ShortNumber(p.HMax) +
+               " and reversal fields " + ShortNumber(hrLo) + " to " + ShortNumber(hrHi);
     return "";
 }
 
 // Where the density is wanted: the points (H0[i], HR0[i]), or the centres of
-// plaquette cells, whose six vertices 6i .. 6i+5 are in HI and HR with H1 at
-// 6i, H2 at 6i+4, HRf at 6i and HRg at 6i+1.
+// the plaquette cells of HI and HR.
 struct EvalPoints {
     const float* H0 = nullptr;
     const float* HR0 = nullptr;
     const float* HI = nullptr;
     const float* HR = nullptr;
-    float H(size_t i) const { return HI ? 0.5f * (HI[6 * i] + HI[6 * i + 4]) : H0[i]; }
-    float R(size_t i) const { return HI ? 0.5f * (HR[6 * i] + HR[6 * i + 1]) : HR0[i]; }
+    float H(size_t i) const {
+        if (!HI) return H0[i];
+        const CellCorners c = CornersOfCell(HI, HR, static_cast<uint32_t>(i));
+        return 0.5f * (c.H1 + c.H2);
+    }
+    float R(size_t i) const {
+        if (!HI) return HR0[i];
+        const CellCorners c = CornersOfCell(HI, HR, static_cast<uint32_t>(i));
+        return 0.5f * (c.HRf + c.HRg);
+    }
 };
 
 struct Job {
@@ -131,7 +131,7 @@ SmoothingReport Smooth(const ForcPoints& pts, const SmoothingSettings& s, const 
             // threads are started only while all their sets stay within 8
             // bytes a point (and 64 kB): the smoothed map keeps its memory
             // beside the exact density small.
-            const size_t budget = 16 * p.Points + (1u << 20);
+            const size_t budget = ColumnSumsBudget(p.Points);
             const uint32_t maxColumns =
                 static_cast<uint32_t>(std::min<size_t>(budget / sizeof(WindowSums), UINT32_MAX));
             grid = MakeColumnGrid(p, maxColumns);

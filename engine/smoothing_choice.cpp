@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "core/number_text.h"
 #include "engine/smoothing_cv.h"
 #include "engine/smoothing_region.h"
 #include "engine/smoothing_sums.h"
@@ -15,17 +16,9 @@
 
 namespace {
 
-constexpr size_t PointsPerThread = 8192;
-
 // The smallest factor whose windows can hold the 10 points a fit needs on a
 // lattice: around a cell's centre SF 1 holds 2 x 2.
 constexpr int SmallestScoredFactor = 2;
-
-std::string Num(double v) {
-    std::ostringstream os;
-    os << v;
-    return os.str();
-}
 
 // Cell ranges of about equal size, each starting on a new FORC where one is
 // near, so that few strips are built twice.
@@ -55,7 +48,7 @@ struct Passes {
         // The windows of a scored FORC take all the points around it: the
         // work follows the points, not the cells scored.
         T = std::max(1u, std::min<unsigned>(T, static_cast<unsigned>(p.Points / PointsPerThread + 1)));
-        const size_t budget = 16 * p.Points + (1u << 20);
+        const size_t budget = ColumnSumsBudget(p.Points);
         grid = MakeColumnGrid(p, static_cast<uint32_t>(budget / sizeof(WindowSums)));
         T = std::max(1u, std::min<unsigned>(
                              T, static_cast<unsigned>(budget / (size_t(grid.K) * sizeof(WindowSums)))));
@@ -136,7 +129,7 @@ void Decide(SmoothingChoice& c, int from, int to) {
     const size_t cells = Most(c.Signal.Cells);
     if (c.SignalSeeds == 0) {
         c.Reason = "no cell's density at SF " + std::to_string(c.Reference) + " stands out from its error by " +
-                   Num(SignalSignificance);
+                   ShortNumber(SignalSignificance);
     } else if (cells < MinSignalCells || c.Signal.Plateau == 0) {
         c.Reason = "the signal region holds " + std::to_string(cells) + " scored cells, fewer than " +
                    std::to_string(MinSignalCells);
@@ -165,7 +158,7 @@ SmoothingChoice Run(const ForcPoints& pts, int from, int to, unsigned threads, u
         if (to < from) {
             const size_t n = p.Forcs.size();
             c.Error = "Smoothing: " + std::to_string(n) + (n == 1 ? " FORC" : " FORCs") +
-                      " with reversal fields over " + Num(steps) +
+                      " with reversal fields over " + ShortNumber(steps) +
                       " field steps, too few for a window: SF 2 needs 10 steps";
             return c;
         }

@@ -6,15 +6,7 @@
 #include <sstream>
 #include <string>
 
-namespace {
-
-std::string Num(double v) {
-    std::ostringstream os;
-    os << v;
-    return os.str();
-}
-
-}  // namespace
+#include "core/number_text.h"
 
 void PreparedPoints::ForcRange(double lo, double hi, uint32_t& first, uint32_t& end) const {
     // Reversal fields fall with the FORC index.
@@ -35,7 +27,7 @@ uint32_t PreparedPoints::FirstAtOrAbove(const UsedForc& f, double lo) const {
 std::string PreparePoints(const ForcPoints& in, PreparedPoints& p) {
     p = PreparedPoints{};
     if (!(in.h > 0) || !std::isfinite(in.h))
-        return "Smoothing: the field step " + Num(in.h) + " is not a positive number";
+        return "Smoothing: the field step " + ShortNumber(in.h) + " is not a positive number";
     if (in.NForc == 0 || !in.iStart) return "Smoothing: there are no FORCs to smooth";
     if (!in.H || !in.M) return "Smoothing: the FORC points are missing";
     p.H = in.H;
@@ -58,8 +50,8 @@ std::string PreparePoints(const ForcPoints& in, PreparedPoints& p) {
                 return "Smoothing: point " + std::to_string(j) + " of FORC " + std::to_string(f) +
                        " has a field or moment that is not a number";
             if (j > a && in.H[j] < in.H[j - 1])
-                return "Smoothing: the field falls from " + Num(in.H[j - 1]) + " to " +
-                       Num(in.H[j]) + " at point " + std::to_string(j) + " of FORC " +
+                return "Smoothing: the field falls from " + ShortNumber(in.H[j - 1]) + " to " +
+                       ShortNumber(in.H[j]) + " at point " + std::to_string(j) + " of FORC " +
                        std::to_string(f);
         }
         UsedForc u;
@@ -74,7 +66,7 @@ std::string PreparePoints(const ForcPoints& in, PreparedPoints& p) {
         if (u.First == u.End) continue;  // nothing measured left to fit
         if (!p.Forcs.empty() && u.HR > p.Forcs.back().HR)
             return "Smoothing: FORCs not in order, the reversal field rises from " +
-                   Num(p.Forcs.back().HR) + " to " + Num(u.HR) + " at FORC " + std::to_string(f);
+                   ShortNumber(p.Forcs.back().HR) + " to " + ShortNumber(u.HR) + " at FORC " + std::to_string(f);
         p.Forcs.push_back(u);
         p.HMin = std::min<double>(p.HMin, in.H[u.First]);
         p.HMax = std::max<double>(p.HMax, in.H[u.End - 1]);

@@ -7,6 +7,7 @@
 // date instead of summing every window afresh.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/smoothing.h"
@@ -174,3 +175,9 @@ inline Fit FitDensity(const WindowSums& w, double h) {
     out.Error = error;
     return out;
 }
+
+// The thread budget of a smoothing: a thread for every PointsPerThread
+// points at most, and one set of column sums within 16 bytes a point (and
+// 1 MB), however the fields lie.
+constexpr size_t PointsPerThread = 8192;
+inline size_t ColumnSumsBudget(size_t points) { return 16 * points + (size_t(1) << 20); }

@@ -1,5 +1,5 @@
 #pragma once
-// What the two figures share: the page being drawn on (a cairo context of
+// What every figure shares: the page being drawn on (a cairo context of
 // any surface, in points), its text, and the framed plot area with numbered
 // axes. Text goes through DrawText so that an SVG page can collect it as
 // real <text> elements instead of glyph outlines.

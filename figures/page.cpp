@@ -4,35 +4,31 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/number_text.h"
+
 namespace {
 
 constexpr double MmPerInch = 25.4;
 constexpr int MaxPixels = 20000;  // per side; cairo's images stop at 32767
-
-std::string Number(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", v);
-    return buf;
-}
 
 }  // namespace
 
 PageGeometry GeometryOf(const FigureSize& size, FigureFormat format) {
     PageGeometry g;
     if (!(size.Dpi >= 10 && size.Dpi <= 4800)) {
-        g.Error = "Figure resolution " + Number(size.Dpi) + " dpi is outside 10 .. 4800";
+        g.Error = "Figure resolution " + ShortNumber(size.Dpi) + " dpi is outside 10 .. 4800";
         return g;
     }
     if (!(size.WidthMm > 0) || !(size.HeightMm > 0) || !std::isfinite(size.WidthMm) ||
         !std::isfinite(size.HeightMm)) {
-        g.Error = "Figure size " + Number(size.WidthMm) + " x " + Number(size.HeightMm) + " mm is not a size";
+        g.Error = "Figure size " + ShortNumber(size.WidthMm) + " x " + ShortNumber(size.HeightMm) + " mm is not a size";
         return g;
     }
     g.PxPerPt = size.Dpi / 72.0;
     const double wpx = std::round(size.WidthMm / MmPerInch * size.Dpi);
     const double hpx = std::round(size.HeightMm / MmPerInch * size.Dpi);
     if (!(wpx >= 16 && wpx <= MaxPixels && hpx >= 16 && hpx <= MaxPixels)) {
-        g.Error = "Figure size " + Number(wpx) + " x " + Number(hpx) + " pixels is outside 16 .. " +
+        g.Error = "Figure size " + ShortNumber(wpx) + " x " + ShortNumber(hpx) + " pixels is outside 16 .. " +
                   std::to_string(MaxPixels);
         return g;
     }
@@ -51,8 +47,8 @@ PageGeometry GeometryOf(const FigureSize& size, FigureFormat format) {
 FigureSize FigureSizeFromPixels(int w, int h, double dpi) {
     FigureSize s;
     s.Dpi = dpi;
-    s.WidthMm = w / dpi * MmPerInch;
-    s.HeightMm = h / dpi * MmPerInch;
+    s.WidthMm = w * MmPerInch / dpi;
+    s.HeightMm = h * MmPerInch / dpi;
     return s;
 }
 

@@ -2,9 +2,9 @@
 """Runs two builds of Talvex on the same data files and compares every output
 byte for byte: the console, the exit status and every file written.
 
-Inputs: every data file in examples/ and one file of every kind that
+Inputs: every data file in examples/, one file of every kind that
 tools/forcgen.py writes (in its plain layout and with every layout rule of
-the kind). Each input
+the kind) and one file the reader stops on. Each input
 is read in script runs (one run per output command: AGM_Long, writeAGM,
 writeDensity, writeGrid, writeProfiles, writeFigure png,pdf,svg) and in
 --batch runs (exact, smoothed and automatic smoothing, all figure formats).
@@ -57,6 +57,11 @@ def inputs(work):
             if subprocess.run(args, capture_output=True).returncode != 0:
                 raise SystemExit("forcgen failed: " + " ".join(args))
             files["gen_" + out.name] = out
+    # A file that stops the reader: the console's stop and the summary's
+    # error column.
+    broken = gen / "broken.frc"
+    broken.write_text("MicroMag 2900/3900 Data File (Series 0016)\nDirect moment vs. field; Sideways\n")
+    files["gen_broken.frc"] = broken
     return files
 
 

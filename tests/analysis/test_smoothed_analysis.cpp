@@ -123,15 +123,15 @@ TEST_F(SmoothedAnalysis, QuadraticShowsItsMixedCoefficientInEveryFullCell) {
         EXPECT_TRUE(Has(out, std::string("Smoothed density, SF ") + sf + ": ")) << out;
         const AGM& g = *TheAGM;
         const uint32_t cells = CellCount(g);
-        ASSERT_EQ(g.NSmoothCells, cells);
+        ASSERT_EQ(g.Cells.Smoothed.size(), cells);
         ASSERT_TRUE(HasSmoothedCells(g));
         const double w = std::atoi(sf);
         size_t full = 0;
         float lo = INFINITY, hi = -INFINITY;
         for (uint32_t k = 0; k < cells; ++k) {
-            EXPECT_EQ(g.CellDensExact[k], exact[6 * k]) << "cell " << k;
-            EXPECT_EQ(ExactCellDensity(g, k), exact[6 * k]) << "cell " << k;
-            const float v = g.CellDensSmooth[k];
+            EXPECT_EQ(g.Cells.Exact[k], exact[6 * k]) << "cell " << k;
+            EXPECT_EQ(g.Cells.Exact[k], exact[6 * k]) << "cell " << k;
+            const float v = g.Cells.Smoothed.Value[k];
             for (int j = 0; j < 6; ++j) {
                 if (IsDefined(v)) {
                     EXPECT_EQ(g.PreisNet_Dens[6 * k + j], v);
@@ -147,7 +147,7 @@ TEST_F(SmoothedAnalysis, QuadraticShowsItsMixedCoefficientInEveryFullCell) {
             if (HR0 - w < -20 || H0 + w > 20 || H0 - w < HR0 + w) continue;  // a cut window
             ++full;
             EXPECT_NEAR(v, -Qa5, 1e-6) << "cell " << k;
-            EXPECT_LT(g.CellDensError[k], 1e-6) << "cell " << k;
+            EXPECT_LT(g.Cells.Smoothed.Error[k], 1e-6) << "cell " << k;
         }
         EXPECT_GT(full, 20u);
         // The Dens range and MaxDens are the smoothed values'.
@@ -171,11 +171,11 @@ TEST_F(SmoothedAnalysis, OneHysteronIntegratesToTwiceItsMoment) {
         for (uint32_t k = 0; k < CellCount(g); ++k) {
             const double area = (double(g.PreisNet_HI[6 * k + 4]) - g.PreisNet_HI[6 * k]) *
                                 (double(g.PreisNet_HR[6 * k]) - g.PreisNet_HR[6 * k + 1]);
-            exact += g.CellDensExact[k] * area;
-            const float v = g.CellDensSmooth[k];
+            exact += g.Cells.Exact[k] * area;
+            const float v = g.Cells.Smoothed.Value[k];
             if (!IsDefined(v)) continue;
             smooth += v * area;
-            if (!IsDefined(g.CellDensSmooth[peak]) || v > g.CellDensSmooth[peak]) peak = k;
+            if (!IsDefined(g.Cells.Smoothed.Value[peak]) || v > g.Cells.Smoothed.Value[peak]) peak = k;
         }
         EXPECT_NEAR(exact, 2, 1e-4);
         EXPECT_NEAR(smooth, 2, 0.04);
@@ -216,7 +216,7 @@ TEST_F(SmoothedAnalysis, FactorZeroIsTheExactDensityBitForBit) {
             TheAGM->SetSmoothing(Parsed(sf));
             Pass();
         }
-        EXPECT_EQ(TheAGM->NSmoothCells, 0u);
+        EXPECT_EQ(TheAGM->Cells.Smoothed.size(), 0u);
         EXPECT_TRUE(TakeShown() == before);
         // SF 0 set while nothing was smoothed changes nothing either.
         TheAGM->SetSmoothing(Parsed("0"));
@@ -257,8 +257,8 @@ TEST_P(SmoothedPass, RecomputesOnlyWhatChanged) {
     for (uint32_t k = 0; k < CellCount(g); ++k) {
         float want = g.PreisNet_Dens[6 * k];
         if (!g.Smoothing.Exact()) {
-            want = g.CellDensSmooth[k];
-            if (g.ShowSignificance) want = g.CellDensError[k] > 0 ? want / g.CellDensError[k] : NAN;
+            want = g.Cells.Smoothed.Value[k];
+            if (g.ShowSignificance) want = g.Cells.Smoothed.Error[k] > 0 ? want / g.Cells.Smoothed.Error[k] : NAN;
         }
         if (std::isnan(want)) {
             EXPECT_TRUE(std::isnan(g.PreisNet_Dens[6 * k])) << "cell " << k;
@@ -306,7 +306,7 @@ TEST_F(SmoothedAnalysis, UndefinedCellsAreSkipped) {
     Pass();
     const AGM& g = *TheAGM;
     size_t undefined = 0;
-    for (uint32_t k = 0; k < CellCount(g); ++k) undefined += !IsDefined(g.CellDensSmooth[k]);
+    for (uint32_t k = 0; k < CellCount(g); ++k) undefined += !IsDefined(g.Cells.Smoothed.Value[k]);
     EXPECT_GT(undefined, 0u);  // the cells along the diagonal
     EXPECT_LT(undefined, CellCount(g));
     EXPECT_TRUE(std::isfinite(TheAnalysis->V(V_Dens).Min));
@@ -353,9 +353,9 @@ TEST_F(SmoothedAnalysis, HostileDataLeavesTheMapUndefined) {
         const std::string out = Pass();
         EXPECT_TRUE(Has(out, c.message)) << out;
         const AGM& g = *TheAGM;
-        for (uint32_t k = 0; k < g.NSmoothCells; ++k) {
-            EXPECT_FALSE(IsDefined(g.CellDensSmooth[k])) << "cell " << k;
-            EXPECT_FALSE(IsDefined(g.CellDensError[k])) << "cell " << k;
+        for (uint32_t k = 0; k < g.Cells.Smoothed.size(); ++k) {
+            EXPECT_FALSE(IsDefined(g.Cells.Smoothed.Value[k])) << "cell " << k;
+            EXPECT_FALSE(IsDefined(g.Cells.Smoothed.Error[k])) << "cell " << k;
         }
         EXPECT_TRUE(std::isfinite(g.MaxDens));
         std::ostringstream rows;
@@ -370,18 +370,18 @@ TEST_F(SmoothedAnalysis, NoFieldStepFallsBackToTheReversalStep) {
     LoadTriangle(10, 0.5f, 41, Quadratic);
     TheAGM->SetSmoothing(Parsed("3"));
     Pass();
-    const std::vector<float> given(TheAGM->CellDensSmooth, TheAGM->CellDensSmooth + TheAGM->NSmoothCells);
+    const std::vector<float> given(TheAGM->Cells.Smoothed.Value.data(), TheAGM->Cells.Smoothed.Value.data() + TheAGM->Cells.Smoothed.size());
     LoadTriangle(10, 0.5f, 41, Quadratic);
     TheAGM->HNcr = 0;
     TheAGM->SetSmoothing(Parsed("3"));
     Pass();
     EXPECT_EQ(SmoothingFieldStep(*TheAGM), 0.5f);
-    ASSERT_EQ(TheAGM->NSmoothCells, given.size());
+    ASSERT_EQ(TheAGM->Cells.Smoothed.size(), given.size());
     for (size_t k = 0; k < given.size(); ++k) {
         if (std::isnan(given[k])) {
-            EXPECT_TRUE(std::isnan(TheAGM->CellDensSmooth[k])) << k;
+            EXPECT_TRUE(std::isnan(TheAGM->Cells.Smoothed.Value[k])) << k;
         } else {
-            EXPECT_EQ(TheAGM->CellDensSmooth[k], given[k]) << k;
+            EXPECT_EQ(TheAGM->Cells.Smoothed.Value[k], given[k]) << k;
         }
     }
 }
@@ -445,10 +445,10 @@ TEST_P(DensityFile, CarriesTheSmoothedDensityBesideTheExactOne) {
         ExpectField(f[1], g.PreisNet_HI[6 * k + 4], where);
         ExpectField(f[2], g.PreisNet_HR[6 * k], where);
         ExpectField(f[3], g.PreisNet_HR[6 * k + 1], where);
-        ExpectField(f[6], ExactCellDensity(g, k) * factor, where);
+        ExpectField(f[6], g.Cells.Exact[k] * factor, where);
         if (!smoothed) continue;
-        ExpectField(f[7], g.CellDensSmooth[k] * factor, where);
-        ExpectField(f[8], g.CellDensError[k] * factor, where);
+        ExpectField(f[7], g.Cells.Smoothed.Value[k] * factor, where);
+        ExpectField(f[8], g.Cells.Smoothed.Error[k] * factor, where);
         empty += f[7].empty();
     }
     EXPECT_FALSE(std::getline(lines, line));
@@ -522,7 +522,7 @@ TEST_F(SmoothedAnalysis, GeneratedEnsembleComesOutCloserToTheTruthThanTheExactDe
         SCOPED_TRACE(std::string("SF ") + sf);
         TheAGM->SetSmoothing(Parsed(sf));
         Pass();
-        const std::vector<float> v(g.CellDensSmooth, g.CellDensSmooth + cells);
+        const std::vector<float> v = g.Cells.Smoothed.Value;
         const Agreement a = Compare(v, truth);
         double integral = 0;
         uint32_t peak = 0;

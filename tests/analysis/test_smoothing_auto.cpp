@@ -36,7 +36,7 @@ std::vector<float> MapAt(int sf) {
     TheAGM->SetSmoothing(s);
     CaptureOut([] { TheAGM->Analyse(); });
     const AGM& g = *TheAGM;
-    return std::vector<float>(g.CellDensSmooth, g.CellDensSmooth + CellCount(g));
+    return g.Cells.Smoothed.Value;
 }
 
 // RMS difference from ref over the cells defined in every map of maps.

@@ -86,7 +86,7 @@ const float* MapAt(int sf) {
     s.SF = sf;
     TheAGM->SetSmoothing(s);
     CaptureOut([] { TheAGM->Analyse(); });
-    return TheAGM->CellDensSmooth;
+    return TheAGM->Cells.Smoothed.Value.data();
 }
 
 struct Bound {
@@ -166,7 +166,7 @@ TEST_F(SmoothingEnsembles, ChoicesComeCloseToTheBestFactorAndTheErrorMatchesTheS
                 if (v.Chosen) {
                     TheAGM->SetSmoothing(v.Vary);
                     CaptureOut([] { TheAGM->Analyse(); });
-                    lv.varyChoice.Add(TheAGM->CellDensSmooth, truth, inSignal);
+                    lv.varyChoice.Add(TheAGM->Cells.Smoothed.Value.data(), truth, inSignal);
                     lv.varyText = SmoothingScriptForm(v.Vary);
                 } else {
                     lv.varyText = v.Reason;
@@ -182,7 +182,7 @@ TEST_F(SmoothingEnsembles, ChoicesComeCloseToTheBestFactorAndTheErrorMatchesTheS
                     if (sf == c.Chosen) lv.signalChoice.Add(m, truth, inSignal);
                     if (sf == c.Chosen && !v.Chosen) lv.varyChoice.Add(m, truth, inSignal);
                     if (sf == c.Map.Lowest) lv.mapChoice.Add(m, truth, inSignal);
-                    if (sf == 4) spread.Add(m, g.CellDensError);
+                    if (sf == 4) spread.Add(m, g.Cells.Smoothed.Error.data());
                 }
             }
             size_t bestSignal = 0, bestMap = 0;

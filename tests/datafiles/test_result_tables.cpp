@@ -134,6 +134,7 @@ TEST(ResultTables, FailedWritesKeepThePreviousFile) {
         a.PreisNet_HR[v] = -1.2345678f * v;
         a.PreisNet_Dens[v] = 1.2345678e-7f;
     }
+    a.Cells.Exact.assign(1000, 1.2345678e-7f);
     struct W {
         const char* name;
         Writer write;

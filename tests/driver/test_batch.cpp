@@ -8,9 +8,11 @@
 #include <cmath>
 #include <map>
 #include <cstdlib>
+#include <iostream>
 #include <string>
 #include <vector>
 
+#include "core/fatal.h"
 #include "driver/batch.h"
 #include "driver/batch_options.h"
 #include "support/test_support.h"
@@ -142,6 +144,48 @@ TEST(BatchResults, GoThroughThePipeAndIntoTheSummary) {
     EXPECT_NE(csv.find(",failed,\"Couldn't write a_grid.csv: \"\"No space left on device\"\"\""), std::string::npos)
         << csv;
     EXPECT_FALSE(DecodeResult("cut short", back));
+}
+
+// A fatal stop inside a file's process: its reason reaches the summary and
+// the console line through the result pipe, not from the file's log, which
+// here holds nothing (the process's console is shut before the stop).
+BatchResult StopsSilently(const BatchOptions&, const BatchJob& job) {
+    std::cout.setstate(std::ios::badbit);
+    FatalStop("Bad SubMode in file " + job.File + " at line 2");
+}
+BatchResult Finishes(const BatchOptions&, const BatchJob& job) {
+    BatchResult r;
+    r.File = job.File;
+    r.Ok = true;
+    return r;
+}
+
+TEST(BatchResults, AFatalStopReachesTheErrorColumnThroughThePipe) {
+    const std::string dir = MakeTempDir();
+    for (BatchFileFn analyse : {StopsSilently, Finishes}) {
+        BatchOptions o;
+        o.OutDir = dir;
+        o.Files = {"x/stopped.frc"};
+        o.Jobs = 1;
+        o.Quiet = true;
+        testing::internal::CaptureStdout();
+        const int status = RunBatch(o, analyse, {});
+        const std::string console = testing::internal::GetCapturedStdout();
+        auto rows = SummaryRows(ReadFile(dir + "/summary.csv"));
+        ASSERT_EQ(rows.size(), 1u);
+        if (analyse == Finishes) {
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(rows[0]["status"], "ok");
+            EXPECT_EQ(rows[0]["error"], "");
+            continue;
+        }
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(rows[0]["status"], "failed");
+        EXPECT_EQ(rows[0]["error"], "Bad SubMode in file x/stopped.frc at line 2");
+        EXPECT_NE(console.find(", failed: Bad SubMode in file x/stopped.frc at line 2\n"), std::string::npos)
+            << console;
+        EXPECT_EQ(ReadFile(dir + "/stopped.log").find("!Error"), std::string::npos);
+    }
 }
 
 // --------------------------------------------------------------- whole runs

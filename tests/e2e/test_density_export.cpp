@@ -161,6 +161,7 @@ TEST(DensityRows, UnitsAndDigits) {
         a.PreisNet_HR[i] = hr[i];
         a.PreisNet_Dens[i] = 1.2345678e-7f;
     }
+    a.Cells.Exact = {1.2345678e-7f};
     std::ostringstream out;
     EXPECT_EQ(WriteDensityRows(a, out), 1u);
     const std::vector<std::string> lines = SplitLines(out.str());

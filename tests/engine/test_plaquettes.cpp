@@ -428,14 +428,12 @@ TEST(CalcPlaquettes, FatalStops) {
         {"point count differs from iStart", 0,
          "Err: NForc=4, FORCNet NV=9 != iStart\\[NForc\\]=10\n!Error: CalcPlaquettes: the point list holds 9 "
          "points, but its 4 FORCs end at point 10, press key"},
-        {"display not marked", 1, "Need to set Display stale"},
         {"estimate past the integers", 2, "Estimated # plaquettes exceeds max integer!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LoadFORCs(RegularGrid(3, 1, 4, Bilinear));
         if (c.what == 0) TheAGM->FORCNet_Info->NV = 9;
-        if (c.what == 1) Disp->Stale = false;
         if (c.what == 2) TheScript->MemoryFudge = 1e9f;
         EXPECT_FATAL(TheAGM->CalcPlaquettes(), c.message);
     }
