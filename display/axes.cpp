@@ -15,7 +15,7 @@
 #include "engine/agm.h"
 
 void Display::ConstrainScales(Thing& thing) {
-    if (thing.Type != Preis_Type || !SquareAspectRatio) return;
+    if (thing.Type != Preis_Type || !SquareAspectRatio || FillPanel) return;
     if (!thing.iAxis.Rng || !thing.WinIt) FatalStop("Thing " + thing.Name + " not set up");
     if (thing.Curvs.empty()) return;  // nothing plotted against the axis
     ConstrainAxes(thing, thing.Curvs.front().dAxis);

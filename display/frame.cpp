@@ -98,6 +98,7 @@ void Display::DisplayAll() {
                 for (::Thing& t : w.Things)
                     if (&t != SelThing) DrawThing(t);
                 if (SelThing && SelThing->WinIt == &w) DrawThing(*SelThing);
+                DrawLabels(w);
                 ++n;
                 if (!CaptureStem.empty()) CaptureWindow(w, CaptureStem + std::to_string(n) + ".png");
                 glfwSwapBuffers(w.Handle);

@@ -108,6 +108,10 @@ struct Thing {
     uint32_t BoxXBuf = 0, BoxYBuf = 0;    // the frame, inset one pixel
     uint32_t MarqXBuf = 0, MarqYBuf = 0;  // the selection marquee, inset three pixels
     uint16_t Flags = TF_HIDDEN;  // TF_* bits
+    // The panel SizeThing gave the Thing, in NDC; the plot (CenterX ...
+    // HalfHt) is the panel itself, or lies inside it leaving room for the
+    // numbers and names when Labels are on (display/label_layout.cpp).
+    float PanelCX = 0, PanelCY = 0, PanelHW = 0, PanelHH = 0;  // PanelHW 0: SizeThing not run
 };
 
 // Windows a run may open. Each costs the GL driver megabytes and tens of
@@ -121,6 +125,8 @@ struct Window {
     uint16_t Wid = 0;       // width in pixels
     float PixY = 0;         // 2 / Ht, one pixel in NDC
     std::list<Thing> Things;
+    uint32_t LabelTexture = 0;  // the numbers and names drawn over the plots; 0 = not made yet
+    uint32_t LabelVAO = 0;      // the vertex array their quad is drawn with, in this window's context
 };
 
 struct PreisProgRec {
@@ -232,6 +238,10 @@ public:
     std::string CaptureStem;        // non-empty: the next drawn frame writes each window as a PNG
     KeyCallbackFn KeyCallback = nullptr;  // installed on every window ReadWindow opens
     std::string TitleSuffix;        // = "", what the window titles add to the banner and run id
+    bool Labels = false;            // = off, numbered axes, names with units, colour bars and titles in the windows
+    bool FillPanel = false;         // = off, density plots fill their panel (Hc and Hb on their own scales)
+    bool LabelsLaidOut = false;     // the plots' rectangles follow Labels (display/label_layout.cpp)
+    int32_t LabelProg = 0;          // the program that lays the label picture over a window; 0 = not made
 
     // --- ranges over the variables (display/display.cpp); InitGLFW calls it ---
     void MakeVariables();
@@ -322,6 +332,13 @@ public:
     // selected, the mark is hidden until a key moves it, and the next frame is
     // drawn without waiting.
     void ResetCursor();
+
+    // --- numbers, names and colour bars (display/label_layout.cpp, display/label_overlay.cpp) ---
+    // The plots' rectangles inside their panels for the Labels setting; the
+    // frames are made anew when they change.
+    void LayOutPanels();
+    // The label picture of the window, drawn over its plots (Labels on).
+    void DrawLabels(Window& w);
 
     // --- pictures of the windows (display/frame.cpp) ---
     // Draws one frame now and writes window n (from 1) to stem + n + ".png".

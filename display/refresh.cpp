@@ -145,6 +145,7 @@ void Display::FixStale() {
     if (Windows.empty()) return;
     glfwMakeContextCurrent(Windows.front().Handle);
 
+    LayOutPanels();
     if (SizeStale) {
         for (Window& w : Windows)
             for (Thing& t : w.Things) {

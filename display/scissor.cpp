@@ -31,6 +31,11 @@ void Display::SizeThing(Thing& thing, Window& window, float NextX, float NextY) 
     thing.HalfHt = h / NextY;
     thing.CenterX = 2 * x / NextX - 1 + thing.HalfWid;
     thing.CenterY = 2 * y / NextY - 1 + thing.HalfHt;
+    thing.PanelCX = thing.CenterX;
+    thing.PanelCY = thing.CenterY;
+    thing.PanelHW = thing.HalfWid;
+    thing.PanelHH = thing.HalfHt;
+    LabelsLaidOut = false;
     if (TheScript->Verbose)
         std::cout << "SizeThing for " << thing.Name << " rescaled to halfwid=" << thing.HalfWid << ", "
                   << thing.HalfHt << " &  center=" << thing.CenterX << ", " << thing.CenterY

@@ -116,6 +116,17 @@ static void SetFigureRange(AGM& a, std::istream& is) {
     std::cout << "Setting FigureRange=" << ShownText(text) << std::endl;
 }
 
+// "SetGlobal Labels on" and "SetGlobal FillPanel on": the plots are laid
+// out anew and scaled again at the next frame.
+static void SetDisplayFlag(Script& s, std::istream& is, const char* name, bool& flag) {
+    s.ReadBool(flag, is);
+    Display& d = *Disp;
+    d.LabelsLaidOut = false;
+    d.SizeStale = d.ScaleStale = d.ColorStale = true;
+    d.Stale = true;
+    std::cout << "Setting " << name << "=" << (flag ? "on" : "off") << std::endl;
+}
+
 void SetGlobalCommand(Script& s, std::istream& is) {
     std::string key;
     is >> key;
@@ -169,7 +180,10 @@ void SetGlobalCommand(Script& s, std::istream& is) {
             break;
         }
         case 'F':
-            if (at(1) == 'i') {
+            if (at(1) == 'i' && at(2) == 'l') {
+                s.CheckScript(key, "FillPanel");
+                SetDisplayFlag(s, is, "FillPanel", DisplayFor("FillPanel").FillPanel);
+            } else if (at(1) == 'i') {
                 s.CheckScript(key, "FigureRange");
                 SetFigureRange(agm(), is);
             } else if (at(3) == 'c') {
@@ -198,6 +212,10 @@ void SetGlobalCommand(Script& s, std::istream& is) {
             s.CheckScript(key, "Interaction");
             is >> agm().Interaction;
             agm().InteractionStep = 0.2f * agm().Interaction;
+            break;
+        case 'L':
+            s.CheckScript(key, "Labels");
+            SetDisplayFlag(s, is, "Labels", DisplayFor("Labels").Labels);
             break;
         case 'M':
             s.CheckScript(key, "Memory");
