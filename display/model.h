@@ -170,6 +170,12 @@ void error_callback(int error, const char* description);
 // The keyboard handler every window reports its keys to. It is the driver's
 // (driver/keys.h), handed to the Display when the driver makes it.
 using KeyCallbackFn = void (*)(GLFWwindow* window, int key, int scancode, int action, int mods);
+// The mouse handlers (driver/keys_mouse.cpp), GLFW's callback signatures.
+struct MouseCallbacks {
+    void (*Button)(GLFWwindow* window, int button, int action, int mods) = nullptr;
+    void (*Move)(GLFWwindow* window, double x, double y) = nullptr;
+    void (*Wheel)(GLFWwindow* window, double dx, double dy) = nullptr;
+};
 
 class Display {
 public:
@@ -237,6 +243,11 @@ public:
     float ZoomFactor = 1.0f;        // factor of the next zoom
     std::string CaptureStem;        // non-empty: the next drawn frame writes each window as a PNG
     KeyCallbackFn KeyCallback = nullptr;  // installed on every window ReadWindow opens
+    MouseCallbacks Mouse;           // the same, for the mouse
+    // A zoom of the wheel: that plot zooms about the pointer (NDC), the
+    // others about the cursor, as key Z zooms them all.
+    Thing* ZoomThing = nullptr;
+    float ZoomAtX = 0, ZoomAtY = 0;
     std::string TitleSuffix;        // = "", what the window titles add to the banner and run id
     bool Labels = false;            // = off, numbered axes, names with units, colour bars and titles in the windows
     bool FillPanel = false;         // = off, density plots fill their panel (Hc and Hb on their own scales)
@@ -299,7 +310,9 @@ public:
     void EnsureTicCap(uint32_t n);
     void MakeAxes(Curv& curv);
     void MakeCursor(Curv& curv);
-    void Zoom(Axis& axis);
+    // The zoom of keys and wheel: ph / ZoomFactor about the cursor, or with
+    // about set keeping the value *about where it is.
+    void Zoom(Axis& axis, const float* about = nullptr);
 
     // --- layout (display/scissor.cpp, display/mvp.cpp) ---
     void SizeThing(Thing& thing, Window& window, float NextX, float NextY);

@@ -234,4 +234,5 @@ void Display::FixStale() {
     }
 
     SizeStale = ScaleStale = AxisStale = TicStale = CursorStale = ColorStale = ZoomStale = false;
+    ZoomThing = nullptr;
 }
