@@ -13,7 +13,7 @@
 
 // Room the labels take around a plot inside its panel, pixels.
 struct LabelMargins {
-    float Left = 64, Right = 14, Top = 36, Bottom = 42;
+    float Left = 64, Right = 22, Top = 36, Bottom = 42;
     float BarRight = 104;  // right margin of a density plot: its colour bar, numbers and name
 };
 

@@ -271,6 +271,8 @@ public:
     Window& FindWindow(GLFWwindow* handle);
     // Later GL calls go to this window's context (the zoom key's window).
     void MakeContextCurrent(Window& w);
+    // Where the mouse pointer is in the window, pixels from its top left.
+    void PointerPosition(const Window& w, double& x, double& y);
     // The part of ReadWindow without GLFW: header and body into w.Things.
     WindowBlock ReadWindowBlock(std::istream& is, Window& w);
 

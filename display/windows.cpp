@@ -278,6 +278,8 @@ int Display::GLEW_Setup() {
 
 void Display::MakeContextCurrent(Window& w) { glfwMakeContextCurrent(w.Handle); }
 
+void Display::PointerPosition(const Window& w, double& x, double& y) { glfwGetCursorPos(w.Handle, &x, &y); }
+
 Window& Display::FindWindow(GLFWwindow* handle) {
     for (Window& w : Windows)
         if (w.Handle == handle) return w;

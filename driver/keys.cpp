@@ -149,11 +149,15 @@ void SensitivityKey(bool shift) {
 void MenuKey() {
     Display& d = *Disp;
     std::cout << *d.R(R_H).Vbl << *d.R(R_M).Vbl;
-    std::cout << "\nKeyboard menu: [a]spectRatio toggle, [F]udge Factor, [K]eyboard sensitivity,"
-              << std::endl
-              << " NumberOfElements (x2 or /2), Pause, Rescale, [V]erbose, WriteAGM," << std::endl
-              << " whiteBackground, Zoom; tab moves selection, arrows move cursor" << std::endl
-              << KeyListing();
+    // With the labels on, every key from the table the manual shows;
+    // otherwise the short summary scripts have always printed.
+    if (d.Labels)
+        std::cout << "\n" << KeyListing();
+    else
+        std::cout << "\nKeyboard menu: [a]spectRatio toggle, [F]udge Factor, [K]eyboard sensitivity,"
+                  << std::endl
+                  << " NumberOfElements (x2 or /2), Pause, Rescale, [V]erbose, WriteAGM," << std::endl
+                  << " whiteBackground, Zoom; tab moves selection, arrows move cursor" << std::endl;
     TheAGM->ListModes();
 }
 

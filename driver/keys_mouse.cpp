@@ -100,7 +100,7 @@ void OnButton(GLFWwindow* handle, int button, int action, int /*mods*/) {
     Display& d = *Disp;
     Window& w = d.FindWindow(handle);
     double x = 0, y = 0;
-    glfwGetCursorPos(handle, &x, &y);
+    d.PointerPosition(w, x, y);
     if (action == GLFW_PRESS) {
         press = Press{true, false, x, y, x, y, ThingAt(w, x, y)};
         return;
@@ -140,7 +140,7 @@ void OnWheel(GLFWwindow* handle, double /*dx*/, double dy) {
     Display& d = *Disp;
     Window& w = d.FindWindow(handle);
     double x = 0, y = 0;
-    glfwGetCursorPos(handle, &x, &y);
+    d.PointerPosition(w, x, y);
     d.SelWin = &w;
     d.MakeContextCurrent(w);
     d.ZoomFactor = dy > 0 ? d.KeySensitivity : 1 / d.KeySensitivity;
