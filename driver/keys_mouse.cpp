@@ -28,6 +28,23 @@ struct Press {
     Thing* On = nullptr;      // the plot under it
 } press;
 
+// The pointer as the last motion event put it. The events, not a query of
+// the pointer now, tell where a press or a notch happened: the pointer may
+// have moved on before the event is handled.
+struct Pointer {
+    GLFWwindow* Window = nullptr;
+    double X = 0, Y = 0;
+} pointer;
+
+void PointerOf(Display& d, Window& w, GLFWwindow* handle, double& x, double& y) {
+    if (pointer.Window == handle) {
+        x = pointer.X;
+        y = pointer.Y;
+    } else {
+        d.PointerPosition(w, x, y);
+    }
+}
+
 // The shown, prepared plot whose panel holds the pixel (x, y from the top left).
 Thing* ThingAt(Window& w, double x, double y) {
     const double up = w.Ht - y;  // scissor boxes count from the bottom
@@ -100,7 +117,7 @@ void OnButton(GLFWwindow* handle, int button, int action, int /*mods*/) {
     Display& d = *Disp;
     Window& w = d.FindWindow(handle);
     double x = 0, y = 0;
-    d.PointerPosition(w, x, y);
+    PointerOf(d, w, handle, x, y);
     if (action == GLFW_PRESS) {
         press = Press{true, false, x, y, x, y, ThingAt(w, x, y)};
         return;
@@ -126,6 +143,7 @@ void OnButton(GLFWwindow* handle, int button, int action, int /*mods*/) {
 }
 
 void OnMove(GLFWwindow* handle, double x, double y) {
+    pointer = Pointer{handle, x, y};
     if (!Disp || !press.Down || !press.On) return;
     if (!press.Dragged && std::hypot(x - press.X0, y - press.Y0) < ClickSlop) return;
     press.Dragged = true;
@@ -140,7 +158,7 @@ void OnWheel(GLFWwindow* handle, double /*dx*/, double dy) {
     Display& d = *Disp;
     Window& w = d.FindWindow(handle);
     double x = 0, y = 0;
-    d.PointerPosition(w, x, y);
+    PointerOf(d, w, handle, x, y);
     d.SelWin = &w;
     d.MakeContextCurrent(w);
     d.ZoomFactor = dy > 0 ? d.KeySensitivity : 1 / d.KeySensitivity;

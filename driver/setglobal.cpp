@@ -8,6 +8,7 @@
 #include "core/script.h"
 #include "core/shown_text.h"
 #include "display/model.h"
+#include "driver/startup_console.h"
 #include "engine/agm.h"
 #include "engine/analysis.h"
 #include "engine/end_points.h"
@@ -116,6 +117,16 @@ static void SetFigureRange(AGM& a, std::istream& is) {
     std::cout << "Setting FigureRange=" << ShownText(text) << std::endl;
 }
 
+// "SetGlobal Console brief | full": the brief console leaves out the internal traces.
+static void SetConsole(std::istream& is) {
+    std::string word;
+    is >> word;
+    if (word != "brief" && word != "full")
+        FatalStop("SetGlobal Console: give brief or full, read \"" + ShownText(word) + "\"");
+    SetConsoleBrief(word == "brief");
+    std::cout << "Setting Console=" << word << std::endl;
+}
+
 // "SetGlobal Labels on" and "SetGlobal FillPanel on": the plots are laid
 // out anew and scaled again at the next frame.
 static void SetDisplayFlag(Script& s, std::istream& is, const char* name, bool& flag) {
@@ -141,6 +152,9 @@ void SetGlobalCommand(Script& s, std::istream& is) {
             if (at(2) == 'l') {
                 s.CheckScript(key, "Color");
                 SetColor(s, is);
+            } else if (at(2) == 'n' && at(4) == 'o') {
+                s.CheckScript(key, "Console");
+                SetConsole(is);
             } else if (at(2) == 'n') {
                 s.CheckScript(key, "ConsistentScales");
                 Display& d = DisplayFor("ConsistentScales");
