@@ -251,6 +251,7 @@ public:
     std::string TitleSuffix;        // = "", what the window titles add to the banner and run id
     bool Labels = false;            // = off, numbered axes, names with units, colour bars and titles in the windows
     bool FillPanel = false;         // = off, density plots fill their panel (Hc and Hb on their own scales)
+    float SaturatePercentile = 0;   // = 0 off; else the density colours saturate at this percentile of |density|
     bool LabelsLaidOut = false;     // the plots' rectangles follow Labels (display/label_layout.cpp)
     int32_t LabelProg = 0;          // the program that lays the label picture over a window; 0 = not made
 

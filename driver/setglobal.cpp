@@ -241,7 +241,21 @@ void SetGlobalCommand(Script& s, std::istream& is) {
             std::cout << "Changed OverSat to " << agm().OverSat << std::endl;
             break;
         case 'S':
-            if (at(1) == 'm') {
+            if (at(1) == 'a') {
+                s.CheckScript(key, "Saturate");
+                Display& d = DisplayFor("Saturate");
+                float p = -1;
+                is >> p;
+                s.CheckRead(key, is);
+                if (!(p >= 0 && p <= 100)) {
+                    std::ostringstream v;
+                    v << p;
+                    FatalStop("SetGlobal Saturate: a percentile from 0 (off) to 100, read " + v.str());
+                }
+                d.SaturatePercentile = p;
+                d.ColorStale = d.Stale = true;
+                std::cout << "Setting Saturate=" << p << std::endl;
+            } else if (at(1) == 'm') {
                 s.CheckScript(key, "Smoothing");
                 SetSmoothing(agm(), is);
             } else if (at(1) == 'l') {

@@ -16,13 +16,14 @@ namespace {
 // placement, the cursor search, the reader's progress and header echo, the
 // per-FORC drift and reversible-curve traces.
 const char* const kTraces[] = {
-    "Subtracted 1 from CS=0", "Read iMonitor", "%", "Video Mode", "Wid=", "API is", "Context version",
+    "Read iMonitor", "%", "Video Mode", "Wid=", "API is", "Context version",
     "GLFW parses", "Context renderer", "Shading language", "Created window", "Last tic for axis",
     "FindClose moving", "  move right", "  move left", "Reading AGM file", "Increase NData",
     "Done reading", "Starting CalcPlaquettes", "Increment selected point", "Decrease selected point",
     "DOWN key from", "UP key from", "Read ;", "Filename", "Date data", "Read Hb", "Read Hc", "Read HNcr",
     "Read NForc", "Read SmoothingF", "Read NData", "No slope correction", "On FORC #", "Using FORC #",
     "Skipping FORC #", "First iH past", "Growing HNet", "Read 'Adjusted'", "Toggle something in Thing",
+    "I.", "P.", "S.V.", "ReadINSTRUMENT", "ReadPROCESSING", "Entering ReadSCRIPT", "N%",
 };
 
 // "P;P;L;" at the start of a line: the echo of the script commands.
@@ -41,6 +42,17 @@ std::string WithoutProgress(const std::string& line) {
     return line.substr(n);
 }
 
+// The note of a colour made for the light scheme has no line end of its
+// own; it is cut out of the line it runs into.
+std::string WithoutSchemeNote(std::string line) {
+    const std::string note = "Subtracted 1 from CS=0 to get CS1:(";
+    for (std::size_t at; (at = line.find(note)) != std::string::npos;) {
+        const std::size_t end = line.find(')', at);
+        line.erase(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+    }
+    return line;
+}
+
 class BriefBuf : public std::streambuf {
 public:
     explicit BriefBuf(std::streambuf* out) : Out(out) {}
@@ -56,6 +68,7 @@ protected:
     int sync() override {
         // A part of a line is decided when it is flushed: a trace keeps
         // waiting for its end, anything else goes out now.
+        if (!Passing && !TheScript->Verbose) Line = WithoutSchemeNote(Line);
         if (!Line.empty() && !Passing && !Dropped()) Passing = true;
         if (Passing) Emit();
         return Out->pubsync();
@@ -71,7 +84,7 @@ private:
         Line.clear();
     }
     void EndLine() {
-        if (!Passing && !TheScript->Verbose) Line = WithoutProgress(Line);
+        if (!Passing && !TheScript->Verbose) Line = WithoutProgress(WithoutSchemeNote(Line));
         if (Passing || !Dropped()) Emit();
         Line.clear();
         Passing = false;

@@ -11,6 +11,7 @@
 
 #include "core/script.h"
 #include "display/label_layout.h"
+#include "display/axis_vertices.h"
 #include "display/labelled_plots.h"
 #include "display/model.h"
 #include "engine/agm.h"
@@ -190,6 +191,34 @@ TEST(Labels, ASmallPanelKeepsItsWholeSize) {
     const LabelMargins m;
     EXPECT_FLOAT_EQ(hw * 800, 800 - m.Left - m.BarRight);
     EXPECT_FLOAT_EQ(hh * 600, 600 - m.Top - m.Bottom);
+}
+
+}  // namespace
+
+namespace {
+
+// The percentile saturation over the cells (six vertices each), undefined
+// cells left out.
+TEST(Labels, DensityPercentileOfTheDefinedCells) {
+    ResetScriptSettings();
+    FreshAGM();
+    AGM& a = *TheAGM;
+    const float nan = std::nanf("");
+    const std::vector<float> cells = {1, -9, 3, nan, 2, 100, -4, 5, 6, 7, 8};
+    std::vector<float> dens;
+    for (float c : cells) dens.insert(dens.end(), 6, c);
+    if (!a.PreisNet_Info) a.PreisNet_Info = new NetInfo;
+    a.PreisNet_Info->NV = static_cast<uint32_t>(dens.size());
+    a.PreisNet_Dens = dens.data();
+    const struct {
+        float p, want;
+    // Ten defined magnitudes 1 2 3 4 5 6 7 8 9 100: the 50th lies at
+    // index 4.5, rounded to 5.
+    } cases[] = {{0, 1}, {50, 6}, {90, 9}, {100, 100}};
+    for (const auto& c : cases) EXPECT_EQ(DensityPercentile(a, c.p), c.want) << c.p;
+    a.PreisNet_Info->NV = 0;
+    EXPECT_EQ(DensityPercentile(a, 99), 0);
+    a.PreisNet_Dens = nullptr;
 }
 
 }  // namespace

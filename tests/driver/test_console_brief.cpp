@@ -41,6 +41,8 @@ const LineCase kLines[] = {
     {"On FORC #3 DriftCor from M=0.1 to M=0.2\n", true},
     {"!Error: Couldn't open x.frc for reading, press key", false},
     {"Q;", false},
+    {"ReadINSTRUMENT |C|H|S|U|Units:cgsT|!|\n", true},
+    {"Read MicroMag 2900/3900 Data File (Series 0016.002)\n", false},
 };
 
 TEST(ConsoleBrief, InternalTracesAreLeftOutAndResultsKept) {

@@ -136,4 +136,11 @@ TEST(LiveView, KeyXWritesTheBatchFilesAndKeyHSwitchesThePlane) {
     EXPECT_FALSE(ReadFile(dir + "/sample_micromag_curves.png").empty());
 }
 
+TEST(LiveView, BriefConsoleCutsTheSchemeNoteOutOfTheLineItRunsInto) {
+    const RunResult r = RunScript(
+        "SetGlobal Console brief\nOpenGL Setup\nSetGlobal Labels on\nQuit\n", {}, "", 60);
+    EXPECT_NE(r.out.find("S;Setting Labels=on\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Subtracted 1"), std::string::npos) << r.out;
+}
+
 }  // namespace
