@@ -14,16 +14,17 @@ namespace {
 // Beginnings of the lines that trace the program's work rather than tell
 // the user something: script echo codes, the window and GL set-up, the tic
 // placement, the cursor search, the reader's progress and header echo, the
-// per-FORC drift and reversible-curve traces.
+// per-FORC drift and reversible-curve traces. The header's FORC count and
+// the file's units (MicroMag "ReadINSTRUMENT ... Units:cgs") stay.
 const char* const kTraces[] = {
     "Read iMonitor", "%", "Video Mode", "Wid=", "API is", "Context version",
     "GLFW parses", "Context renderer", "Shading language", "Created window", "Last tic for axis",
     "FindClose moving", "  move right", "  move left", "Reading AGM file", "Increase NData",
     "Done reading", "Starting CalcPlaquettes", "Increment selected point", "Decrease selected point",
     "DOWN key from", "UP key from", "Read ;", "Filename", "Date data", "Read Hb", "Read Hc", "Read HNcr",
-    "Read NForc", "Read SmoothingF", "Read NData", "No slope correction", "On FORC #", "Using FORC #",
+    "Read SmoothingF", "Read NData", "No slope correction", "On FORC #", "Using FORC #",
     "Skipping FORC #", "First iH past", "Growing HNet", "Read 'Adjusted'", "Toggle something in Thing",
-    "I.", "P.", "S.V.", "ReadINSTRUMENT", "ReadPROCESSING", "Entering ReadSCRIPT", "N%",
+    "I.", "P.", "S.V.", "ReadPROCESSING", "Entering ReadSCRIPT", "N%",
 };
 
 // "P;P;L;" at the start of a line: the echo of the script commands.

@@ -24,7 +24,7 @@ const LineCase kLines[] = {
     {"Created windowG;#;#;A;Ignore command to read AGM file data.agm, use dragged file x.frc instead.\n", true},
     {"Reading AGM file : sample_vsm.frc .\n", true},
     {"Read Hb1=-998.8\n", true},
-    {"Read NForc=77\n", true},
+    {"Read NForc=77\n", false},
     {"Done reading headers; NForcF=77, NData estimate is 3080, SlopeCorrection=0\n", true},
     {"Read 77 FORCs, Found 3003 points, allocated space for 3080\n", false},
     {"P;P;P;L;Field ranges: [-998.829 < H < 1000.05]  [-998.829 < HR < 1000.04] \n", false},
@@ -41,7 +41,8 @@ const LineCase kLines[] = {
     {"On FORC #3 DriftCor from M=0.1 to M=0.2\n", true},
     {"!Error: Couldn't open x.frc for reading, press key", false},
     {"Q;", false},
-    {"ReadINSTRUMENT |C|H|S|U|Units:cgsT|!|\n", true},
+    {"ReadINSTRUMENT |C|H|S|U|Units:cgsT|!|\n", false},
+    {"ReadPROCESSING |B|D|D|N|N|O|O|P|S|!|\n", true},
     {"Read MicroMag 2900/3900 Data File (Series 0016.002)\n", false},
 };
 
@@ -57,7 +58,7 @@ TEST(ConsoleBrief, AReadKeepsItsCountsWithoutTheReadersTraces) {
     EXPECT_EQ(r.status, 0) << r.out;
     // The progress letters are taken off the line they run into.
     EXPECT_NE(r.out.find("\nRead 77 FORCs, Found 3003 points"), std::string::npos) << r.out;
-    for (const char* gone : {"Reading AGM file", "Read NForc=", "Done reading", "ABCDEFG"})
+    for (const char* gone : {"Reading AGM file", "Read NData=", "Done reading", "ABCDEFG"})
         EXPECT_EQ(r.out.find(gone), std::string::npos) << gone << "\n" << r.out;
     EXPECT_NE(r.out.find("Q;"), std::string::npos) << r.out;
 }
