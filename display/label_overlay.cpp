@@ -5,6 +5,7 @@
 #include <GL/glew.h>
 #include <cairo.h>
 
+#include <cmath>
 #include <iostream>
 
 #include "core/fatal.h"
@@ -71,6 +72,21 @@ void Display::LayOutPanels() {
             t.CenterY = cy;
             t.HalfWid = hw;
             t.HalfHt = hh;
+            // The curves are cut at the plot's frame, so none runs into the
+            // numbers and names around it.
+            const bool panel = cx == t.PanelCX && cy == t.PanelCY && hw == t.PanelHW && hh == t.PanelHH;
+            if (panel) {
+                t.ScisX = t.PanelScis[0];
+                t.ScisY = t.PanelScis[1];
+                t.ScisWX = t.PanelScis[2];
+                t.ScisWY = t.PanelScis[3];
+            } else {
+                // One pixel more on each side: the frame itself stays in.
+                t.ScisX = static_cast<int32_t>(std::floor((cx - hw + 1) / 2 * w.Wid)) - 1;
+                t.ScisY = static_cast<int32_t>(std::floor((cy - hh + 1) / 2 * w.Ht)) - 1;
+                t.ScisWX = static_cast<int32_t>(std::ceil(hw * w.Wid)) + 2;
+                t.ScisWY = static_cast<int32_t>(std::ceil(hh * w.Ht)) + 2;
+            }
             SizeStale = true;
             if (t.BoxXBuf) {  // the frame and the marquee follow the plot
                 const float p = w.PixY;

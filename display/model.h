@@ -112,6 +112,7 @@ struct Thing {
     // HalfHt) is the panel itself, or lies inside it leaving room for the
     // numbers and names when Labels are on (display/label_layout.cpp).
     float PanelCX = 0, PanelCY = 0, PanelHW = 0, PanelHH = 0;  // PanelHW 0: SizeThing not run
+    int32_t PanelScis[4] = {0, 0, 0, 0};  // the panel's scissor box; with Labels on the box is the plot's
 };
 
 // Windows a run may open. Each costs the GL driver megabytes and tens of

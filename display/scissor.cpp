@@ -35,6 +35,10 @@ void Display::SizeThing(Thing& thing, Window& window, float NextX, float NextY) 
     thing.PanelCY = thing.CenterY;
     thing.PanelHW = thing.HalfWid;
     thing.PanelHH = thing.HalfHt;
+    thing.PanelScis[0] = thing.ScisX;
+    thing.PanelScis[1] = thing.ScisY;
+    thing.PanelScis[2] = thing.ScisWX;
+    thing.PanelScis[3] = thing.ScisWY;
     LabelsLaidOut = false;
     if (TheScript->Verbose)
         std::cout << "SizeThing for " << thing.Name << " rescaled to halfwid=" << thing.HalfWid << ", "

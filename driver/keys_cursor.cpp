@@ -178,15 +178,19 @@ void Report(const AGM& a, Display& d, uint32_t nodes) {
     }
 }
 
+// The data the cursor moves on are there; else why not, on the console.
+bool CanMove(const AGM& a) {
+    if (DataReady(a)) return true;
+    std::cout << "Cursor can't move, there are no FORC data" << std::endl;
+    return false;
+}
+
 }  // namespace
 
 void CursorKey(int key) {
     const AGM& a = *TheAGM;
     Display& d = *Disp;
-    if (!DataReady(a)) {
-        std::cout << "Cursor can't move, there are no FORC data" << std::endl;
-        return;
-    }
+    if (!CanMove(a)) return;
     const uint32_t nodes = HNetNodes(a);
     if (!PointInForc(a, d.iCursPt, d.iCursFORC) || (nodes > 0 && d.iCursH >= nodes)) {
         std::cout << "Cursor can't move, it is outside the data: Pt #" << d.iCursPt << ", FORC #"
@@ -213,10 +217,7 @@ void CursorKey(int key) {
 void CursorToPoint(uint32_t pt, uint32_t forc, uint32_t node) {
     const AGM& a = *TheAGM;
     Display& d = *Disp;
-    if (!DataReady(a)) {
-        std::cout << "Cursor can't move, there are no FORC data" << std::endl;
-        return;
-    }
+    if (!CanMove(a)) return;
     const uint32_t nodes = HNetNodes(a);
     if (node < nodes) {
         if (ToNode(a, d, node) == Next::Stop) return;
