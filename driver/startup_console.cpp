@@ -23,7 +23,7 @@ const char* const kTraces[] = {
     "Done reading", "Starting CalcPlaquettes", "Increment selected point", "Decrease selected point",
     "DOWN key from", "UP key from", "Read ;", "Filename", "Date data", "Read Hb", "Read Hc", "Read HNcr",
     "Read SmoothingF", "Read NData", "No slope correction", "On FORC #", "Using FORC #",
-    "Skipping FORC #", "First iH past", "Growing HNet", "Read 'Adjusted'", "Toggle something in Thing",
+    "Skipping FORC #", "First iH past", "Growing HNet", "Read 'Adjusted'", "Toggle something in Thing", "File ends with",
     "I.", "P.", "S.V.", "ReadPROCESSING", "Entering ReadSCRIPT", "N%",
 };
 
@@ -99,6 +99,7 @@ BriefBuf* brief = nullptr;
 
 bool IsInternalTrace(const std::string& line) {
     const std::string rest = line.substr(EchoCodes(line));
+    if (rest == "\n" && EchoCodes(line) == 0) return true;  // an empty line
     for (const char* t : kTraces)
         if (rest.compare(0, std::char_traits<char>::length(t), t) == 0) return true;
     return false;

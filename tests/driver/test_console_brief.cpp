@@ -41,6 +41,8 @@ const LineCase kLines[] = {
     {"On FORC #3 DriftCor from M=0.1 to M=0.2\n", true},
     {"!Error: Couldn't open x.frc for reading, press key", false},
     {"Q;", false},
+    {"\n", true},
+    {"File ends with: End of data\n", true},
     {"ReadINSTRUMENT |C|H|S|U|Units:cgsT|!|\n", false},
     {"ReadPROCESSING |B|D|D|N|N|O|O|P|S|!|\n", true},
     {"Read MicroMag 2900/3900 Data File (Series 0016.002)\n", false},

@@ -120,6 +120,10 @@ TEST(LiveView, KeyXWritesTheBatchFilesAndKeyHSwitchesThePlane) {
             live::WaitFor([&] { return out().find("plane") != std::string::npos; }, 10);
             live::Keys(w, "h");
             live::WaitFor([&] { return Count(out(), " plane\n") == 2; }, 10);
+            // With the labels on, M lists every key; T and Caps Lock on a
+            // density plot of one curve say what is so.
+            live::Keys(w, "m t Caps_Lock");
+            live::WaitFor([&] { return out().find("stays selected") != std::string::npos; }, 10);
         });
     ASSERT_FALSE(lr.window.empty()) << "no window appeared\n" << lr.run.out << lr.run.err;
     const std::string& o = lr.run.out;
@@ -127,6 +131,10 @@ TEST(LiveView, KeyXWritesTheBatchFilesAndKeyHSwitchesThePlane) {
                       "Wrote sample_micromag_profiles.csv\n", "Wrote sample_micromag_forc and sample_micromag_curves\n",
                       "Density plot Density now in the (H, HR) plane\n",
                       "Density plot Density now in the (Hc, Hb) plane\n"});
+    ExpectInOrder(o, {"Keys (Shift: the second meaning):\n", "  H: the selected density plot switches",
+                      "  X: writes the density, grid, profile and figure files", "No color matching in Density to turn off\n",
+                      "Thing Density has one curve, Hb, it stays selected\n"});
+    EXPECT_EQ(o.find("[F]udge Factor"), std::string::npos) << o;
     for (const char* f : {"_dens.csv", "_grid.csv", "_profiles.csv"}) {
         const std::string live = ReadFile(dir + "/sample_micromag" + f), made = ReadFile(dir + "/batch/sample_micromag" + f);
         EXPECT_FALSE(live.empty()) << f;
