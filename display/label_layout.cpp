@@ -185,7 +185,7 @@ void ThingLabels(Canvas& c, WindowLabels& out, const Display& d, const Window& w
         for (const Curv& cv : t.Curvs) {
             if (!cv.Show || !cv.dAxis.Rng) continue;
             LabelText k = Text(c, cv.dAxis.Rng->Name + " (" + CurvKindName(cv.Which) + ")", x, titleY, 0, 0, NamePx);
-            k.Color = d.Colors[cv.Which == CK_Line ? cv.ColorIdx : cv.ColorIdx][d.CS];
+            k.Color = d.Colors[cv.ColorIdx][d.CS];
             x = k.X1 + 2 * GapPx;
             out.Texts.push_back(k);
         }
