@@ -362,6 +362,11 @@ public:
     void SaveImages(const std::string& stem);
 };
 
+// The back buffer of the current context (window w's), as it is about to
+// be shown (display/frame.cpp).
+struct Image;
+Image GrabWindow(const Window& w);
+
 // Index in lo..hi whose value in h is closest to h0, searched from i0.
 uint32_t FindClose(float h0, const float* h, uint32_t i0, uint32_t lo, uint32_t hi);
 

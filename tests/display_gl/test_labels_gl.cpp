@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/script.h"
+#include "display/image.h"
 #include "display/label_layout.h"
 #include "display/labelled_plots.h"
 #include "display/model.h"
@@ -18,26 +19,6 @@
 #include "support/test_support.h"
 
 namespace {
-
-struct Pixels {
-    int W = 0, H = 0;
-    std::vector<uint8_t> RGB;  // rows from the top
-    const uint8_t* At(int x, int y) const { return &RGB[3 * (static_cast<size_t>(y) * W + x)]; }
-};
-
-Pixels ReadWindowPixels(const Window& w) {
-    Pixels p;
-    p.W = w.Wid;
-    p.H = w.Ht;
-    std::vector<uint8_t> raw(static_cast<size_t>(p.W) * p.H * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, p.W, p.H, GL_RGB, GL_UNSIGNED_BYTE, raw.data());
-    p.RGB.resize(raw.size());
-    const size_t row = static_cast<size_t>(p.W) * 3;
-    for (int y = 0; y < p.H; ++y) std::copy_n(&raw[(p.H - 1 - y) * row], row, &p.RGB[y * row]);
-    return p;
-}
 
 TEST(LabelsDrawn, InkLiesInTheLaidOutBoxesAndTheBarShowsTheColours) {
     ResetScriptSettings();
@@ -62,7 +43,7 @@ TEST(LabelsDrawn, InkLiesInTheLaidOutBoxesAndTheBarShowsTheColours) {
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
     CaptureOut([&] { Disp->DrawLabels(w); });
-    const Pixels px = ReadWindowPixels(w);
+    const Image px = GrabWindow(w);
 
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4, 4);
     cairo_t* cr = cairo_create(s);
@@ -79,11 +60,11 @@ TEST(LabelsDrawn, InkLiesInTheLaidOutBoxesAndTheBarShowsTheColours) {
     // Antialiasing and the letters below the baseline ("(", "p") reach a few
     // pixels past a box drawn at the height of the digits.
     const double slack = 4;
-    std::vector<uint8_t> covered(static_cast<size_t>(px.W) * px.H, 0);
+    std::vector<uint8_t> covered(static_cast<size_t>(px.Width) * px.Height, 0);
     auto cover = [&](double x0, double y0, double x1, double y1) {
-        for (int y = std::max(0, static_cast<int>(y0 - slack)); y < std::min(px.H, static_cast<int>(y1 + slack) + 1); ++y)
-            for (int x = std::max(0, static_cast<int>(x0 - slack)); x < std::min(px.W, static_cast<int>(x1 + slack) + 1); ++x)
-                covered[static_cast<size_t>(y) * px.W + x] = 1;
+        for (int y = std::max(0, static_cast<int>(y0 - slack)); y < std::min(px.Height, static_cast<int>(y1 + slack) + 1); ++y)
+            for (int x = std::max(0, static_cast<int>(x0 - slack)); x < std::min(px.Width, static_cast<int>(x1 + slack) + 1); ++x)
+                covered[static_cast<size_t>(y) * px.Width + x] = 1;
     };
     for (const LabelText& t : labels.Texts) {
         cover(t.X0, t.Y0, t.X1, t.Y1);
@@ -96,8 +77,8 @@ TEST(LabelsDrawn, InkLiesInTheLaidOutBoxesAndTheBarShowsTheColours) {
     for (const LabelLine& l : labels.Lines) cover(std::min(l.X0, l.X1), std::min(l.Y0, l.Y1), std::max(l.X0, l.X1), std::max(l.Y0, l.Y1));
     for (const LabelBar& b : labels.Bars) cover(b.X0, b.Y0, b.X1, b.Y1);
     int stray = 0;
-    for (int y = 0; y < px.H; ++y)
-        for (int x = 0; x < px.W; ++x) stray += ink(x, y) && !covered[static_cast<size_t>(y) * px.W + x];
+    for (int y = 0; y < px.Height; ++y)
+        for (int x = 0; x < px.Width; ++x) stray += ink(x, y) && !covered[static_cast<size_t>(y) * px.Width + x];
     EXPECT_EQ(stray, 0) << "pixels drawn outside every laid-out item";
 
     ASSERT_EQ(labels.Bars.size(), 1u);
