@@ -15,7 +15,7 @@
 #include "engine/agm.h"
 
 void Display::ConstrainScales(Thing& thing) {
-    if (thing.Type != Preis_Type || !SquareAspectRatio) return;
+    if (thing.Type != Preis_Type || !SquareAspectRatio || FillPanel) return;
     if (!thing.iAxis.Rng || !thing.WinIt) FatalStop("Thing " + thing.Name + " not set up");
     if (thing.Curvs.empty()) return;  // nothing plotted against the axis
     ConstrainAxes(thing, thing.Curvs.front().dAxis);
@@ -129,14 +129,19 @@ void MatchAxisScale(const AGM& agm, const Axis& I, Axis& m) {
     m.pc = mv.Rectify ? m.ph : 0;
 }
 
-void Display::Zoom(Axis& axis) {
+void Display::Zoom(Axis& axis, const float* about) {
     if (!(ZoomFactor > 0) || !std::isfinite(ZoomFactor)) {
         std::cout << "Zoom by factor " << ZoomFactor << " ignored" << std::endl;
         return;
     }
     const Vbl& v = *axis.Rng->Vbl;
-    axis.ph /= ZoomFactor;
-    axis.pc = axis.Rng->Cur;
+    if (about) {
+        axis.pc = *about - (*about - axis.pc) / ZoomFactor;
+        axis.ph /= ZoomFactor;
+    } else {
+        axis.ph /= ZoomFactor;
+        axis.pc = axis.Rng->Cur;
+    }
     // Shift the narrowed span back inside the values where it sticks out.
     const float left = axis.pc - axis.ph, right = axis.pc + axis.ph;
     if (v.Min - left > 0) axis.pc += v.Min - left;
@@ -151,8 +156,13 @@ void Display::MakeAxes(Curv& curv) {
     Axis& D = curv.dAxis;
     if (ColorStale) CurvColors(*this, *TheAGM, curv.Which, curv.ColorIdx, curv.PosColor, curv.NegColor);
     if (ZoomStale) {
-        Zoom(D);
-        if (AxesPending) Zoom(I);
+        // The value under the wheel's pointer along each axis of its plot.
+        const ::Thing& T = *curv.Thing;
+        const bool here = ZoomThing == &T && T.HalfWid > 0 && T.HalfHt > 0 && !(T.Flags & TF_ROTATE90);
+        const float atI = I.pc + I.ph * (ZoomAtX - T.CenterX) / T.HalfWid;
+        const float atD = D.pc + D.ph * (ZoomAtY - T.CenterY) / T.HalfHt;
+        Zoom(D, here ? &atD : nullptr);
+        if (AxesPending) Zoom(I, here ? &atI : nullptr);
     }
     if (AxisStale) CalcMVP(curv);
     if (TicStale) {

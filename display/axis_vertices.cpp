@@ -2,7 +2,9 @@
 // bar curves hand to their shaders. Nothing here touches GL.
 #include "display/axis_vertices.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <iostream>
 
 #include "core/script.h"
@@ -96,10 +98,27 @@ void CursorVertices(const Display& d, const Axis& I, const Axis& D, float x[4], 
     }
 }
 
+float DensityPercentile(const AGM& agm, float p) {
+    if (!agm.PreisNet_Dens || !agm.PreisNet_Info) return 0;
+    std::vector<float> m;
+    for (uint32_t v = 0; v + 5 < agm.PreisNet_Info->NV; v += 6)  // six vertices of a cell carry its value
+        if (std::isfinite(agm.PreisNet_Dens[v])) m.push_back(std::fabs(agm.PreisNet_Dens[v]));
+    if (m.empty()) return 0;
+    const std::size_t k = std::min(m.size() - 1, static_cast<std::size_t>(std::lround(p / 100 * (m.size() - 1))));
+    std::nth_element(m.begin(), m.begin() + static_cast<long>(k), m.end());
+    return m[k];
+}
+
 void CurvColors(const Display& d, AGM& agm, uint32_t which, uint16_t colorIdx, float pos[3], float neg[3]) {
     const int s = d.CS;
     if (which == 1) {
         agm.SatDens = agm.MaxDens / agm.OverSat;
+        // The percentile rule of the figures: a few strong cells (noise at
+        // the edges of real data) no longer leave the rest of the map dark.
+        if (d.SaturatePercentile > 0) {
+            const float p = DensityPercentile(agm, d.SaturatePercentile);
+            if (p > 0) agm.SatDens = p / agm.OverSat;
+        }
         // The shader clamps the density to +-SatDens and multiplies by these
         // colours, so it reaches the full colour at saturation. With no
         // density yet (SatDens 0) the clamp gives 0 and the plain colours

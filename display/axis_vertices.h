@@ -44,6 +44,10 @@ uint16_t DepAxisVertices(Display& d, Axis& I, Axis& D);
 // The X-shaped cursor mark at (I's Cur, D's Cur): two lines, four vertices.
 void CursorVertices(const Display& d, const Axis& I, const Axis& D, float x[4], float y[4]);
 
+// The |density| of the shown cells below which the fraction p/100 of them
+// lie (undefined cells left out); 0 without cells.
+float DensityPercentile(const AGM& agm, float p);
+
 // Colours a density (which 1), bar graph (3) or comb (4) curve hands to its
 // shader; a density curve also sets the saturation density of the AGM object.
 void CurvColors(const Display& d, AGM& agm, uint32_t which, uint16_t colorIdx, float pos[3], float neg[3]);

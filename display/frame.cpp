@@ -35,8 +35,7 @@ void Display::MakeAllCursors() {
         }
 }
 
-// The back buffer of the current context, as it is about to be shown.
-static void CaptureWindow(const Window& w, const std::string& path) {
+Image GrabWindow(const Window& w) {
     Image img;
     img.Width = w.Wid;
     img.Height = w.Ht;
@@ -49,7 +48,11 @@ static void CaptureWindow(const Window& w, const std::string& path) {
     const size_t row = static_cast<size_t>(w.Wid) * 3;
     for (int y = 0; y < w.Ht; ++y)  // GL rows run bottom-up
         std::copy_n(&raw[(w.Ht - 1 - y) * row], row, &img.RGB[y * row]);
-    const std::string error = WritePNG(path, img);
+    return img;
+}
+
+static void CaptureWindow(const Window& w, const std::string& path) {
+    const std::string error = WritePNG(path, GrabWindow(w));
     std::cout << (error.empty() ? "Wrote image " + path : error) << std::endl;
 }
 
@@ -98,6 +101,7 @@ void Display::DisplayAll() {
                 for (::Thing& t : w.Things)
                     if (&t != SelThing) DrawThing(t);
                 if (SelThing && SelThing->WinIt == &w) DrawThing(*SelThing);
+                DrawLabels(w);
                 ++n;
                 if (!CaptureStem.empty()) CaptureWindow(w, CaptureStem + std::to_string(n) + ".png");
                 glfwSwapBuffers(w.Handle);

@@ -108,6 +108,11 @@ struct Thing {
     uint32_t BoxXBuf = 0, BoxYBuf = 0;    // the frame, inset one pixel
     uint32_t MarqXBuf = 0, MarqYBuf = 0;  // the selection marquee, inset three pixels
     uint16_t Flags = TF_HIDDEN;  // TF_* bits
+    // The panel SizeThing gave the Thing, in NDC; the plot (CenterX ...
+    // HalfHt) is the panel itself, or lies inside it leaving room for the
+    // numbers and names when Labels are on (display/label_layout.cpp).
+    float PanelCX = 0, PanelCY = 0, PanelHW = 0, PanelHH = 0;  // PanelHW 0: SizeThing not run
+    int32_t PanelScis[4] = {0, 0, 0, 0};  // the panel's scissor box; with Labels on the box is the plot's
 };
 
 // Windows a run may open. Each costs the GL driver megabytes and tens of
@@ -121,6 +126,8 @@ struct Window {
     uint16_t Wid = 0;       // width in pixels
     float PixY = 0;         // 2 / Ht, one pixel in NDC
     std::list<Thing> Things;
+    uint32_t LabelTexture = 0;  // the numbers and names drawn over the plots; 0 = not made yet
+    uint32_t LabelVAO = 0;      // the vertex array their quad is drawn with, in this window's context
 };
 
 struct PreisProgRec {
@@ -164,6 +171,12 @@ void error_callback(int error, const char* description);
 // The keyboard handler every window reports its keys to. It is the driver's
 // (driver/keys.h), handed to the Display when the driver makes it.
 using KeyCallbackFn = void (*)(GLFWwindow* window, int key, int scancode, int action, int mods);
+// The mouse handlers (driver/keys_mouse.cpp), GLFW's callback signatures.
+struct MouseCallbacks {
+    void (*Button)(GLFWwindow* window, int button, int action, int mods) = nullptr;
+    void (*Move)(GLFWwindow* window, double x, double y) = nullptr;
+    void (*Wheel)(GLFWwindow* window, double dx, double dy) = nullptr;
+};
 
 class Display {
 public:
@@ -231,7 +244,17 @@ public:
     float ZoomFactor = 1.0f;        // factor of the next zoom
     std::string CaptureStem;        // non-empty: the next drawn frame writes each window as a PNG
     KeyCallbackFn KeyCallback = nullptr;  // installed on every window ReadWindow opens
+    MouseCallbacks Mouse;           // the same, for the mouse
+    // A zoom of the wheel: that plot zooms about the pointer (NDC), the
+    // others about the cursor, as key Z zooms them all.
+    Thing* ZoomThing = nullptr;
+    float ZoomAtX = 0, ZoomAtY = 0;
     std::string TitleSuffix;        // = "", what the window titles add to the banner and run id
+    bool Labels = false;            // = off, numbered axes, names with units, colour bars and titles in the windows
+    bool FillPanel = false;         // = off, density plots fill their panel (Hc and Hb on their own scales)
+    float SaturatePercentile = 0;   // = 0 off; else the density colours saturate at this percentile of |density|
+    bool LabelsLaidOut = false;     // the plots' rectangles follow Labels (display/label_layout.cpp)
+    int32_t LabelProg = 0;          // the program that lays the label picture over a window; 0 = not made
 
     // --- ranges over the variables (display/display.cpp); InitGLFW calls it ---
     void MakeVariables();
@@ -250,6 +273,8 @@ public:
     Window& FindWindow(GLFWwindow* handle);
     // Later GL calls go to this window's context (the zoom key's window).
     void MakeContextCurrent(Window& w);
+    // Where the mouse pointer is in the window, pixels from its top left.
+    void PointerPosition(const Window& w, double& x, double& y);
     // The part of ReadWindow without GLFW: header and body into w.Things.
     WindowBlock ReadWindowBlock(std::istream& is, Window& w);
 
@@ -289,7 +314,9 @@ public:
     void EnsureTicCap(uint32_t n);
     void MakeAxes(Curv& curv);
     void MakeCursor(Curv& curv);
-    void Zoom(Axis& axis);
+    // The zoom of keys and wheel: ph / ZoomFactor about the cursor, or with
+    // about set keeping the value *about where it is.
+    void Zoom(Axis& axis, const float* about = nullptr);
 
     // --- layout (display/scissor.cpp, display/mvp.cpp) ---
     void SizeThing(Thing& thing, Window& window, float NextX, float NextY);
@@ -323,10 +350,22 @@ public:
     // drawn without waiting.
     void ResetCursor();
 
+    // --- numbers, names and colour bars (display/label_layout.cpp, display/label_overlay.cpp) ---
+    // The plots' rectangles inside their panels for the Labels setting; the
+    // frames are made anew when they change.
+    void LayOutPanels();
+    // The label picture of the window, drawn over its plots (Labels on).
+    void DrawLabels(Window& w);
+
     // --- pictures of the windows (display/frame.cpp) ---
     // Draws one frame now and writes window n (from 1) to stem + n + ".png".
     void SaveImages(const std::string& stem);
 };
+
+// The back buffer of the current context (window w's), as it is about to
+// be shown (display/frame.cpp).
+struct Image;
+Image GrabWindow(const Window& w);
 
 // Index in lo..hi whose value in h is closest to h0, searched from i0.
 uint32_t FindClose(float h0, const float* h, uint32_t i0, uint32_t lo, uint32_t hi);

@@ -145,6 +145,7 @@ void Display::FixStale() {
     if (Windows.empty()) return;
     glfwMakeContextCurrent(Windows.front().Handle);
 
+    LayOutPanels();
     if (SizeStale) {
         for (Window& w : Windows)
             for (Thing& t : w.Things) {
@@ -233,4 +234,5 @@ void Display::FixStale() {
     }
 
     SizeStale = ScaleStale = AxisStale = TicStale = CursorStale = ColorStale = ZoomStale = false;
+    ZoomThing = nullptr;
 }

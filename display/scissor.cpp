@@ -31,6 +31,15 @@ void Display::SizeThing(Thing& thing, Window& window, float NextX, float NextY) 
     thing.HalfHt = h / NextY;
     thing.CenterX = 2 * x / NextX - 1 + thing.HalfWid;
     thing.CenterY = 2 * y / NextY - 1 + thing.HalfHt;
+    thing.PanelCX = thing.CenterX;
+    thing.PanelCY = thing.CenterY;
+    thing.PanelHW = thing.HalfWid;
+    thing.PanelHH = thing.HalfHt;
+    thing.PanelScis[0] = thing.ScisX;
+    thing.PanelScis[1] = thing.ScisY;
+    thing.PanelScis[2] = thing.ScisWX;
+    thing.PanelScis[3] = thing.ScisWY;
+    LabelsLaidOut = false;
     if (TheScript->Verbose)
         std::cout << "SizeThing for " << thing.Name << " rescaled to halfwid=" << thing.HalfWid << ", "
                   << thing.HalfHt << " &  center=" << thing.CenterX << ", " << thing.CenterY

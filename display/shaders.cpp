@@ -81,3 +81,26 @@ const std::string FragmentShader =
     "  color = fragColor;\n"
     "  //gl_FragColor.a = 1.0;\n"
     "  }\n";
+
+// Label program: the label picture of a window (premultiplied RGBA, rows
+// from the top) laid over the whole window. The four corners of the one
+// quad follow from the vertex number, so no buffer is needed.
+const std::string LabelVertexShader =
+    "\n"
+    "#version 330 core\n"
+    "out vec2 uv;\n"
+    "void main(){\n"
+    "    vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));\n"
+    "    uv = vec2(corner.x, 1.0 - corner.y);\n"
+    "    gl_Position = vec4(2.0*corner - 1.0, -0.9, 1.0);\n"
+    "}\n";
+
+const std::string LabelFragmentShader =
+    "\n"
+    "#version 330 core\n"
+    "in vec2 uv;\n"
+    "uniform sampler2D Picture;\n"
+    "out vec4 color;\n"
+    "void main() {\n"
+    "  color = texture(Picture, uv);\n"
+    "  }\n";

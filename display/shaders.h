@@ -15,6 +15,9 @@ bool CompileShader(unsigned int shader, const std::string& source);
 // Compiles both texts, links them into a new program and returns its name.
 // A shader that does not compile or a program that does not link is a fatal
 // stop carrying the driver's log.
+extern const std::string LabelVertexShader;
+extern const std::string LabelFragmentShader;
+
 unsigned int LoadShadersC(const std::string& vertexText, const std::string& fragmentText);
 
 // The console report of a shader's compile log (length as GL counts it, with

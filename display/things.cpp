@@ -232,8 +232,10 @@ void Display::Toggle(Thing& thing) {
                 if (thing.MatchThing) {
                     thing.MatchThing = nullptr;
                     std::cout << "Turning off color matching";
-                } else {
+                } else if (thing.MatchCurv) {
                     std::cout << "Sorry, can't turn color matching back on" << std::endl;
+                } else {  // the colours were never matched to another plot
+                    std::cout << "No color matching in " << thing.Name << " to turn off" << std::endl;
                 }
                 break;
             case CK_Line:

@@ -224,6 +224,9 @@ void Display::ReadWindow(std::istream& is) {
     if (fit.Place) glfwSetWindowPos(w.Handle, fit.PosX, fit.PosY);
     glfwSetInputMode(w.Handle, GLFW_STICKY_KEYS, GLFW_TRUE);
     glfwSetKeyCallback(w.Handle, KeyCallback);
+    if (Mouse.Button) glfwSetMouseButtonCallback(w.Handle, Mouse.Button);
+    if (Mouse.Move) glfwSetCursorPosCallback(w.Handle, Mouse.Move);
+    if (Mouse.Wheel) glfwSetScrollCallback(w.Handle, Mouse.Wheel);
     // The close button ends the run as "Quit" does with a display open, rather
     // than leaving a window that no longer answers.
     glfwSetWindowCloseCallback(w.Handle, [](GLFWwindow*) { ExitProgram(1); });
@@ -274,6 +277,8 @@ int Display::GLEW_Setup() {
 }
 
 void Display::MakeContextCurrent(Window& w) { glfwMakeContextCurrent(w.Handle); }
+
+void Display::PointerPosition(const Window& w, double& x, double& y) { glfwGetCursorPos(w.Handle, &x, &y); }
 
 Window& Display::FindWindow(GLFWwindow* handle) {
     for (Window& w : Windows)

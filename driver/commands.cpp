@@ -326,6 +326,7 @@ bool ReadCommand(Script& s, std::istream& is) {
             s.CheckScript(setup, "Setup");
             Disp = new Display();
             Disp->KeyCallback = KeyHandler;
+            InstallMouseHandlers(*Disp);
             Disp->InitGLFW();
             break;
         }

@@ -2,6 +2,7 @@
 // poll. Keys only change settings and raise stale flags; the next frame
 // recomputes and redraws. The arrow keys live in keys_cursor.cpp.
 #include "driver/keys.h"
+#include "driver/keys_table.h"
 
 #include <GLFW/glfw3.h>
 
@@ -20,6 +21,8 @@
 
 // Defined in keys_cursor.cpp: the four arrow keys.
 void CursorKey(int key);
+// Defined in keys_files.cpp: key X.
+void WriteFilesKey();
 
 namespace {
 
@@ -146,10 +149,15 @@ void SensitivityKey(bool shift) {
 void MenuKey() {
     Display& d = *Disp;
     std::cout << *d.R(R_H).Vbl << *d.R(R_M).Vbl;
-    std::cout << "\nKeyboard menu: [a]spectRatio toggle, [F]udge Factor, [K]eyboard sensitivity,"
-              << std::endl
-              << " NumberOfElements (x2 or /2), Pause, Rescale, [V]erbose, WriteAGM," << std::endl
-              << " whiteBackground, Zoom; tab moves selection, arrows move cursor" << std::endl;
+    // With the labels on, every key from the table the manual shows;
+    // otherwise the short summary scripts have always printed.
+    if (d.Labels)
+        std::cout << "\n" << KeyListing();
+    else
+        std::cout << "\nKeyboard menu: [a]spectRatio toggle, [F]udge Factor, [K]eyboard sensitivity,"
+                  << std::endl
+                  << " NumberOfElements (x2 or /2), Pause, Rescale, [V]erbose, WriteAGM," << std::endl
+                  << " whiteBackground, Zoom; tab moves selection, arrows move cursor" << std::endl;
     TheAGM->ListModes();
 }
 
@@ -251,6 +259,11 @@ void NextCurveKey() {
         std::cout << "Thing " << t.Name << " has no curves" << std::endl;
         return;
     }
+    if (t.Curvs.size() == 1) {
+        std::cout << "Thing " << t.Name << " has one curve, " << RangeName(*t.SelCurv) << ", it stays selected"
+                  << std::endl;
+        return;
+    }
     std::cout << "Increment Selected Curv from " << RangeName(*t.SelCurv) << " to ";
     auto it = t.Curvs.begin();
     while (it != t.Curvs.end() && &*it != t.SelCurv) ++it;
@@ -259,6 +272,26 @@ void NextCurveKey() {
     t.SelCurv = &*it;
     if (!t.SelCurv->Show) std::cout << "hidden " << std::endl;
     std::cout << RangeName(*t.SelCurv) << std::endl;
+}
+
+// Key H: the selected density plot between the (Hc, Hb) plane and the
+// (H, HR) plane its cells are stored in; the matrix turns them for (Hc, Hb).
+void PlaneKey() {
+    if (!HaveSelThing()) return;
+    Display& d = *Disp;
+    Thing& t = *d.SelThing;
+    if (t.Type != Preis_Type || t.Curvs.empty() || t.Curvs.front().Which != CK_Density) {
+        std::cout << "Key H switches a density plot's plane; " << t.Name << " is no density plot" << std::endl;
+        return;
+    }
+    Axis& D = t.Curvs.front().dAxis;
+    const bool rotated = t.iAxis.Rng == d.Ranges[R_Hc];
+    t.iAxis.Rng = d.Ranges[rotated ? R_H : R_Hc];
+    D.Rng = d.Ranges[rotated ? R_HR : R_Hb];
+    d.ScaleStale = true;
+    d.Stale = true;
+    std::cout << "Density plot " << t.Name << " now in the " << (rotated ? "(H, HR)" : "(Hc, Hb)") << " plane"
+              << std::endl;
 }
 
 }  // namespace
@@ -342,6 +375,9 @@ void KeyHandler(GLFWwindow* window, int key, int /*scancode*/, int action, int m
         case 'G':
             SmoothingKey(shift);
             break;
+        case 'H':
+            PlaneKey();
+            break;
         case 'I': {
             const float old = a.Interaction;
             a.Interaction += s * a.InteractionStep * d.KeyFactor;
@@ -363,9 +399,10 @@ void KeyHandler(GLFWwindow* window, int key, int /*scancode*/, int action, int m
         case 'O':
             // The handler runs inside the frame loop's event poll, after this
             // frame was shown: the next drawn frame writes the pictures.
-            d.CaptureStem = sc.runID;
+            // The window number after a separator: run7_1.png, not run71.png.
+            d.CaptureStem = sc.runID + "_";
             d.Stale = true;
-            std::cout << "The next frame writes each window n to " << sc.runID << "<n>.png" << std::endl;
+            std::cout << "The next frame writes each window n to " << sc.runID << "_<n>.png" << std::endl;
             break;
         case 'P':
             sc.Stepping = !sc.Stepping;
@@ -411,6 +448,9 @@ void KeyHandler(GLFWwindow* window, int key, int /*scancode*/, int action, int m
                 d.Stale = true;
                 std::cout << "Toggled color scheme to #" << d.CS << std::endl << std::endl;
             }
+            break;
+        case 'X':
+            WriteFilesKey();
             break;
         case 'Z':
             d.SelWin = &d.FindWindow(window);

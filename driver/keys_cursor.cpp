@@ -11,11 +11,13 @@
 #include <iostream>
 
 #include "core/script.h"
+#include "display/label_layout.h"
 #include "display/model.h"
 #include "engine/agm.h"
 #include "engine/string_model.h"
 
 void CursorKey(int key);
+void CursorToPoint(uint32_t pt, uint32_t forc, uint32_t node);
 
 namespace {
 
@@ -169,6 +171,18 @@ void Report(const AGM& a, Display& d, uint32_t nodes) {
         if ((a.AFlags & AF_MRH2) && a.MrH2) std::cout << ", MrH2=" << a.MrH2[i];
     }
     std::cout << std::endl;
+    // With the labels on, the density at the cursor's cell too (also shown in the window).
+    if (d.Labels) {
+        const std::string cell = CursorDensityText(a, h, hr);
+        if (!cell.empty()) std::cout << "  " << cell << std::endl;
+    }
+}
+
+// The data the cursor moves on are there; else why not, on the console.
+bool CanMove(const AGM& a) {
+    if (DataReady(a)) return true;
+    std::cout << "Cursor can't move, there are no FORC data" << std::endl;
+    return false;
 }
 
 }  // namespace
@@ -176,10 +190,7 @@ void Report(const AGM& a, Display& d, uint32_t nodes) {
 void CursorKey(int key) {
     const AGM& a = *TheAGM;
     Display& d = *Disp;
-    if (!DataReady(a)) {
-        std::cout << "Cursor can't move, there are no FORC data" << std::endl;
-        return;
-    }
+    if (!CanMove(a)) return;
     const uint32_t nodes = HNetNodes(a);
     if (!PointInForc(a, d.iCursPt, d.iCursFORC) || (nodes > 0 && d.iCursH >= nodes)) {
         std::cout << "Cursor can't move, it is outside the data: Pt #" << d.iCursPt << ", FORC #"
@@ -197,5 +208,24 @@ void CursorKey(int key) {
     if (next == Next::Stop) return;
     if (next == Next::Follow && nodes > 0)
         d.iCursH = FindClose(a.HCor[d.iCursPt], a.HQ, d.iCursH, 0, nodes - 1);
+    Report(a, d, nodes);
+}
+
+// The mouse's way in: the cursor onto point pt of FORC forc (a click), or
+// onto HNet node `node` when it is below the node count; then the same
+// follow and report as an arrow key.
+void CursorToPoint(uint32_t pt, uint32_t forc, uint32_t node) {
+    const AGM& a = *TheAGM;
+    Display& d = *Disp;
+    if (!CanMove(a)) return;
+    const uint32_t nodes = HNetNodes(a);
+    if (node < nodes) {
+        if (ToNode(a, d, node) == Next::Stop) return;
+    } else {
+        if (!PointInForc(a, pt, forc)) return;
+        d.iCursPt = pt;
+        d.iCursFORC = static_cast<uint16_t>(forc);
+        if (nodes > 0) d.iCursH = FindClose(a.HCor[d.iCursPt], a.HQ, d.iCursH < nodes ? d.iCursH : 0, 0, nodes - 1);
+    }
     Report(a, d, nodes);
 }

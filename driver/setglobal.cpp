@@ -8,6 +8,7 @@
 #include "core/script.h"
 #include "core/shown_text.h"
 #include "display/model.h"
+#include "driver/startup_console.h"
 #include "engine/agm.h"
 #include "engine/analysis.h"
 #include "engine/end_points.h"
@@ -134,6 +135,27 @@ static void SetFigureRange(AGM& a, std::istream& is) {
     std::cout << "Setting FigureRange=" << ShownText(text) << std::endl;
 }
 
+// "SetGlobal Console brief | full": the brief console leaves out the internal traces.
+static void SetConsole(std::istream& is) {
+    std::string word;
+    is >> word;
+    if (word != "brief" && word != "full")
+        FatalStop("SetGlobal Console: give brief or full, read \"" + ShownText(word) + "\"");
+    SetConsoleBrief(word == "brief");
+    std::cout << "Setting Console=" << word << std::endl;
+}
+
+// "SetGlobal Labels on" and "SetGlobal FillPanel on": the plots are laid
+// out anew and scaled again at the next frame.
+static void SetDisplayFlag(Script& s, std::istream& is, const char* name, bool& flag) {
+    s.ReadBool(flag, is);
+    Display& d = *Disp;
+    d.LabelsLaidOut = false;
+    d.SizeStale = d.ScaleStale = d.ColorStale = true;
+    d.Stale = true;
+    std::cout << "Setting " << name << "=" << (flag ? "on" : "off") << std::endl;
+}
+
 void SetGlobalCommand(Script& s, std::istream& is) {
     std::string key;
     is >> key;
@@ -148,6 +170,9 @@ void SetGlobalCommand(Script& s, std::istream& is) {
             if (at(2) == 'l') {
                 s.CheckScript(key, "Color");
                 SetColor(s, is);
+            } else if (at(2) == 'n' && at(4) == 'o') {
+                s.CheckScript(key, "Console");
+                SetConsole(is);
             } else if (at(2) == 'n') {
                 s.CheckScript(key, "ConsistentScales");
                 Display& d = DisplayFor("ConsistentScales");
@@ -187,7 +212,10 @@ void SetGlobalCommand(Script& s, std::istream& is) {
             break;
         }
         case 'F':
-            if (at(1) == 'i') {
+            if (at(1) == 'i' && at(2) == 'l') {
+                s.CheckScript(key, "FillPanel");
+                SetDisplayFlag(s, is, "FillPanel", DisplayFor("FillPanel").FillPanel);
+            } else if (at(1) == 'i') {
                 s.CheckScript(key, "FigureRange");
                 SetFigureRange(agm(), is);
             } else if (at(3) == 'c') {
@@ -217,6 +245,10 @@ void SetGlobalCommand(Script& s, std::istream& is) {
             is >> agm().Interaction;
             agm().InteractionStep = 0.2f * agm().Interaction;
             break;
+        case 'L':
+            s.CheckScript(key, "Labels");
+            SetDisplayFlag(s, is, "Labels", DisplayFor("Labels").Labels);
+            break;
         case 'M':
             s.CheckScript(key, "Memory");
             is >> s.MemoryFudge;
@@ -236,7 +268,21 @@ void SetGlobalCommand(Script& s, std::istream& is) {
             break;
         }
         case 'S':
-            if (at(1) == 'm') {
+            if (at(1) == 'a') {
+                s.CheckScript(key, "Saturate");
+                Display& d = DisplayFor("Saturate");
+                float p = -1;
+                is >> p;
+                s.CheckRead(key, is);
+                if (!(p >= 0 && p <= 100)) {
+                    std::ostringstream v;
+                    v << p;
+                    FatalStop("SetGlobal Saturate: a percentile from 0 (off) to 100, read " + v.str());
+                }
+                d.SaturatePercentile = p;
+                d.ColorStale = d.Stale = true;
+                std::cout << "Setting Saturate=" << p << std::endl;
+            } else if (at(1) == 'm') {
                 s.CheckScript(key, "Smoothing");
                 SetSmoothing(agm(), is);
             } else if (at(1) == 'l') {

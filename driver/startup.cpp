@@ -4,6 +4,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <iostream>
 #include <new>
 #include <string>
@@ -45,6 +48,18 @@ static void RefuseControlCharacters(const std::string& name) {
         if (static_cast<unsigned char>(c) < 32 || c == 127)
             FatalStop("The name " + ShownText(name) + " holds a control character (shown as '?'); the output "
                       "files are named after it: rename the file");
+}
+
+static std::string Reason(int err) { return err ? std::strerror(err) : "it could not be opened"; }
+
+// A data file named on the command line that cannot be opened is reported
+// now, with the system's reason, before the script opens any window. The
+// run goes on: a script need not read it, and one that does stops there.
+static void ReportUnreadableData(const std::string& name) {
+    errno = 0;
+    std::ifstream probe(name, std::ios::binary);
+    if (probe) return;
+    std::cout << "Can't open " << name << ": " << Reason(errno) << std::endl;
 }
 
 static void OpenDefaultScript(Script& s) {
@@ -161,8 +176,12 @@ int RunProgram(int argc, char** argv) {
             s.AGMFileName.clear();
             std::cout << "Open dragged script file " << par << std::endl;
             RefuseSpecialScript(par);
+            errno = 0;
             s.ScriptFile.open(par);
-            if (!s.ScriptFile.is_open()) FatalStop("can't open, exiting");
+            if (!s.ScriptFile.is_open()) {
+                std::cout << "Can't open " << par << ": " << Reason(errno) << std::endl;
+                FatalStop("can't open, exiting");
+            }
             useDefault = false;
             if (scriptWithData) {
                 s.AGMFileName = data;
@@ -179,6 +198,7 @@ int RunProgram(int argc, char** argv) {
         }
     }
     if (useDefault) OpenDefaultScript(s);
+    if (!s.AGMFileName.empty()) ReportUnreadableData(s.AGMFileName);
 
     std::cout << "1-character codes for script block echo: ;=main command, `=Window, ^=VIEWPORT"
               << std::endl;

@@ -14,7 +14,8 @@ MAY_INCLUDE = {
     "engine": {"core", "engine"},
     "datafiles": {"core", "engine", "datafiles"},
     "figures": {"core", "engine", "datafiles", "figures"},
-    "display": {"core", "engine", "display"},
+    # The live view draws its numbers and names with the figures' rules and text.
+    "display": {"core", "engine", "datafiles", "figures", "display"},
     "driver": {"core", "engine", "datafiles", "figures", "display", "driver"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([a-z_]+)/')

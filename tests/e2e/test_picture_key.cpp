@@ -44,13 +44,13 @@ int CentreBrightness(const std::string& path) {
 TEST(PictureKey, OWritesEachWindowOfTheNextFrame) {
     const std::string dir = MakeTempDir();
     WriteFile(dir + "/shots.scrpt", kTwoWindows);
-    auto writes = [&] { return Occurrences(ReadFile(dir + "/.stdout"), "Wrote image shots2.png"); };
+    auto writes = [&] { return Occurrences(ReadFile(dir + "/.stdout"), "Wrote image shots_2.png"); };
     int darkFirst = -1;
     const live::LiveResult lr = live::RunLive({"shots.scrpt"}, dir, "shots", [&](const std::string& w) {
         // O alone: nothing else is stale, the key itself asks for the frame.
         live::Keys(w, "o");
         live::WaitFor([&] { return writes() == 1; }, 10);
-        darkFirst = CentreBrightness(dir + "/shots1.png");
+        darkFirst = CentreBrightness(dir + "/shots_1.png");
         // The white scheme, then O: the pictures show the frame after both keys.
         live::Keys(w, "w o");
         live::WaitFor([&] { return writes() == 2; }, 10);
@@ -61,16 +61,16 @@ TEST(PictureKey, OWritesEachWindowOfTheNextFrame) {
     ASSERT_FALSE(lr.window.empty()) << "no window appeared\n" << lr.run.out << lr.run.err;
     const std::string& out = lr.run.out;
     EXPECT_EQ(lr.run.status, 1) << out;
-    EXPECT_NE(out.find("The next frame writes each window n to shots<n>.png\n"), std::string::npos) << out;
-    EXPECT_EQ(Occurrences(out, "Wrote image shots1.png\n"), 2) << out;
-    EXPECT_EQ(Occurrences(out, "Wrote image shots2.png\n"), 2) << out;
+    EXPECT_NE(out.find("The next frame writes each window n to shots_<n>.png\n"), std::string::npos) << out;
+    EXPECT_EQ(Occurrences(out, "Wrote image shots_1.png\n"), 2) << out;
+    EXPECT_EQ(Occurrences(out, "Wrote image shots_2.png\n"), 2) << out;
     EXPECT_EQ(darkFirst, 0);
-    EXPECT_EQ(CentreBrightness(dir + "/shots1.png"), 765) << "not the frame after the key";
+    EXPECT_EQ(CentreBrightness(dir + "/shots_1.png"), 765) << "not the frame after the key";
 
     // Window sizes on the 1280 x 1024 test screen.
     Image first, second;
-    ASSERT_TRUE(ReadPNG(dir + "/shots1.png", first)) << out;
-    ASSERT_TRUE(ReadPNG(dir + "/shots2.png", second)) << out;
+    ASSERT_TRUE(ReadPNG(dir + "/shots_1.png", first)) << out;
+    ASSERT_TRUE(ReadPNG(dir + "/shots_2.png", second)) << out;
     EXPECT_EQ(first.Width, 204);
     EXPECT_EQ(first.Height, 204);
     EXPECT_EQ(second.Width, 307);
