@@ -1,6 +1,6 @@
 #pragma once
 // The options of the analyses across the files of a batch run: --stack,
-// --pca [N], --endmembers LIST.
+// --pca [N], --endmembers LIST, --series KEY, --series-label, --set-name.
 #include <string>
 #include <vector>
 
