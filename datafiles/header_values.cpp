@@ -55,9 +55,9 @@ std::string UnitAfter(const std::string& s) {
 
 std::string UnitName(const std::string& word) {
     const std::string w = Lower(word);
-    if (w == "celsius") return "\xC2\xB0" "C";
+    if (w == "celsius") return "degC";
     if (w == "kelvin") return "K";
-    if (w == "fahrenheit") return "\xC2\xB0" "F";
+    if (w == "fahrenheit") return "degF";
     return UnitAfter(word);
 }
 

@@ -13,7 +13,7 @@
 struct HeaderNumber {
     bool Found = false;   // the keyword's line was there with a number
     double Value = 0;
-    std::string Unit;     // the value's unit where the header gives it, else ""
+    std::string Unit;     // the value's unit where the header gives it (ASCII: degC, K), else ""
     std::string Why;      // when not found: why, for the console
 };
 
