@@ -6,11 +6,7 @@
 
 #include "driver/set_series.h"
 
-namespace {
-
-constexpr int MostComponents = 20;
-
-bool ReadNumber(const std::string& text, double& v) {
+bool ReadWholeNumber(const std::string& text, double& v) {
     if (text.empty()) return false;
     errno = 0;
     char* end = nullptr;
@@ -18,9 +14,13 @@ bool ReadNumber(const std::string& text, double& v) {
     return *end == '\0' && errno != ERANGE && std::isfinite(v);
 }
 
+namespace {
+
+constexpr int MostComponents = 20;
+
 bool ReadCount(const std::string& text, int& n) {
     double v = 0;
-    if (!ReadNumber(text, v) || v != std::floor(v) || v < 1 || v > MostComponents) return false;
+    if (!ReadWholeNumber(text, v) || v != std::floor(v) || v < 1 || v > MostComponents) return false;
     n = static_cast<int>(v);
     return true;
 }
@@ -34,7 +34,7 @@ std::string SplitEndMembers(const std::string& list, std::vector<std::string>& o
         const std::string word = list.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
         double v = 0;
         if (word.empty()) return "--endmembers: an empty name in '" + list + "'";
-        if (!out.empty() && out.back().rfind("pc:", 0) == 0 && ReadNumber(word, v)) out.back() += "," + word;
+        if (!out.empty() && out.back().rfind("pc:", 0) == 0 && ReadWholeNumber(word, v)) out.back() += "," + word;
         else out.push_back(word);
         if (comma == std::string::npos) break;
         at = comma + 1;
@@ -55,7 +55,7 @@ bool EndMemberPoint(const std::string& item, std::vector<double>& c) {
     for (;;) {
         const std::size_t comma = item.find(',', at);
         double v = 0;
-        if (!ReadNumber(item.substr(at, comma == std::string::npos ? std::string::npos : comma - at), v)) return false;
+        if (!ReadWholeNumber(item.substr(at, comma == std::string::npos ? std::string::npos : comma - at), v)) return false;
         c.push_back(v);
         if (comma == std::string::npos) return true;
         at = comma + 1;

@@ -19,3 +19,6 @@ const char* SetUsage();
 // An end-member given as a point in component space ("pc:1.2,-0.3"):
 // true and its coordinates; false for a file name.
 bool EndMemberPoint(const std::string& item, std::vector<double>& coordinates);
+
+// The whole text one finite number.
+bool ReadWholeNumber(const std::string& text, double& v);

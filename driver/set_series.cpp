@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -12,6 +11,7 @@
 #include "datafiles/csv_format.h"
 #include "datafiles/header_values.h"
 #include "driver/batch_file.h"
+#include "driver/batch_sets_options.h"
 #include "driver/set_figures.h"
 #include "figures/figure_units.h"
 
@@ -26,15 +26,6 @@ std::string PatternOf(const std::string& key) { return key.substr(std::char_trai
 std::string BaseName(const std::string& p) {
     const std::size_t s = p.find_last_of('/');
     return s == std::string::npos ? p : p.substr(s + 1);
-}
-
-// The whole text a number, finite.
-bool WholeNumber(const std::string& text, double& v) {
-    if (text.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    v = std::strtod(text.c_str(), &end);
-    return *end == '\0' && errno != ERANGE && std::isfinite(v);
 }
 
 // The pattern's first group: the index of its "(" and of the ")" that
@@ -164,7 +155,7 @@ SeriesValue SeriesValueOf(const std::string& key, const std::string& file) {
         return v;
     }
     const std::string text = m.size() > 1 && m[1].matched ? m[1].str() : m[0].str();
-    if (!WholeNumber(text, v.Value)) {
+    if (!ReadWholeNumber(text, v.Value)) {
         v.Why = "its name's '" + text + "' is no number";
         return v;
     }
