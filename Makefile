@@ -107,3 +107,4 @@ bench: bench-build $(BENCH_FILES) $(BENCH_IDLE)
 	@./tests/run-xvfb $(BENCH_BUILD)/bench/bench_files $(BENCH_ARGS) --log $(BENCH_BUILD)/bench.log \
 		--idle $(BENCH_IDLE) $(BENCH_FILES)
 	@./bench/batch-bench $(BENCH_BUILD)/talvex $(lastword $(BENCH_IDLE) $(filter $(BENCH_BUILD)/data/micromag-%,$(BENCH_FILES)))
+	@./bench/set-bench $(BENCH_BUILD)/talvex $(BENCH_BUILD)/data/set

@@ -40,6 +40,9 @@ struct BatchOptions {
     bool Stack = false;                    // --stack: repeats of one specimen, averaged before the analysis
     int Pca = 0;                           // --pca [N]: components kept; 0: no decomposition
     std::vector<std::string> EndMembers;   // --endmembers: file names, or "pc:X,Y,..." points
+    std::string Series;                    // --series: a header keyword, or "name:PATTERN"; "": none
+    std::string SeriesLabel;               // --series-label: the series axis's label; "": from the key
+    std::string SetName;                   // --set-name: stem of the set's outputs; "": the first file's ID
 };
 
 // Reads the arguments after "--batch". Returns "" or the error text, which

@@ -16,6 +16,7 @@
 #include "driver/batch_sets_options.h"
 #include "driver/set_figures.h"
 #include "driver/set_payload.h"
+#include "driver/set_series.h"
 #include "driver/set_stack.h"
 #include "engine/agm.h"
 #include "engine/common_grid.h"
@@ -173,6 +174,7 @@ double Rms(const std::vector<double>& v) {
 
 struct SetOutputs {
     std::string Errors;
+    SeriesMixture Mixture;  // the proportions, for the series
     void Note(const std::string& e) {
         if (e.empty()) return;
         std::cout << e << std::endl;
@@ -233,9 +235,9 @@ std::string AnalyseSet(const BatchOptions& o, const std::vector<Member>& members
     const FigureUnits fig = FigureUnitsFor(units, o.HalfDensity);
     CsvUnits csv = CsvUnitsFor(units);
     csv.Half = o.HalfDensity;
-    out.Note(WritePcaExplained(o.OutDir + "/pca_explained.csv", pca));
-    out.Note(WritePcaScores(o.OutDir + "/pca_scores.csv", files, pca));
-    const std::string stem = o.OutDir + "/pca_";
+    const std::string stem = o.OutDir + "/" + SetName(o) + "_pca_";
+    out.Note(WritePcaExplained(stem + "explained.csv", pca));
+    out.Note(WritePcaScores(stem + "scores.csv", files, pca));
     out.Note(WriteGridCsv(stem + "mean_grid.csv", OnNodes(common, nodes, pca.Mean), csv));
     out.Note(WriteGridFigureFiles(OnNodes(common, nodes, pca.Mean), "mean of the set", stem + "mean", fig, fig.Density, choice));
     for (std::size_t k = 0; k < pca.Components.size(); ++k) {
@@ -289,7 +291,10 @@ std::string AnalyseSet(const BatchOptions& o, const std::vector<Member>& members
                 }
                 residual.push_back(Rms(x) > 0 ? Rms(d) / Rms(x) : 0);
             }
-            out.Note(WritePcaProportions(o.OutDir + "/pca_proportions.csv", files, em.Names, mix, residual));
+            out.Note(WritePcaProportions(stem + "proportions.csv", files, em.Names, mix, residual));
+            out.Mixture.EndMembers = em.Names;
+            out.Mixture.Files = files;
+            for (const Mixture& m : mix) out.Mixture.Proportions.push_back(m.Proportions);
             for (std::size_t v = 0; v < em.Vertices.size(); ++v) {
                 const std::string name = "em" + std::to_string(v + 1);
                 const RegularGrid g = OnNodes(common, nodes, dens[v]);
@@ -300,7 +305,8 @@ std::string AnalyseSet(const BatchOptions& o, const std::vector<Member>& members
                 sf.Vy.push_back(em.Vertices[v].size() > 1 ? em.Vertices[v][1] : 0);
                 sf.VertexLabels.push_back(em.Names[v]);
             }
-            std::cout << "Proportions of " << em.Vertices.size() << " end-members in pca_proportions.csv" << std::endl;
+            std::cout << "Proportions of " << em.Vertices.size() << " end-members in " << stem << "proportions.csv"
+                      << std::endl;
         }
     }
     // Numbered axes over the points and the simplex, a margin for the labels.
@@ -327,20 +333,31 @@ int RunPca(const BatchOptions& o) {
     const std::vector<Member> members = Members(BatchJobs(o.Files), results);
     SetOutputs out;
     const std::string e = AnalyseSet(run, members, out);
-    if (!e.empty()) {
-        std::cout << "talvex --batch --pca: " << e << std::endl;
-        return 1;
-    }
-    if (!out.Errors.empty()) return 1;
-    std::cout << "Components of the set in " << o.OutDir << "/pca_explained.csv, pca_scores.csv and their figures" << std::endl;
+    if (!e.empty()) std::cout << "talvex --batch --pca: " << e << std::endl;
+    // The series stands on the files' own parameters even without the components.
+    const bool seriesFailed = !o.Series.empty() && !WriteSeries(run, results, out.Mixture).empty();
+    if (!e.empty() || !out.Errors.empty() || seriesFailed) return 1;
+    const std::string name = SetName(o);
+    std::cout << "Components of the set in " << o.OutDir << "/" << name << "_pca_explained.csv, " << name
+              << "_pca_scores.csv and their figures" << std::endl;
     return status;
+}
+
+// The files analysed as every batch run, then put in the series' order.
+int RunSeries(const BatchOptions& o) {
+    std::vector<BatchResult> results;
+    BatchPass pass;
+    pass.Results = &results;
+    const int status = RunBatch(o, static_cast<BatchFileFn>(AnalyseBatchFile), pass);
+    return WriteSeries(o, results, {}).empty() ? status : 1;
 }
 
 }  // namespace
 
-bool IsSetBatch(const BatchOptions& o) { return o.Stack || o.Pca > 0; }
+bool IsSetBatch(const BatchOptions& o) { return o.Stack || o.Pca > 0 || !o.Series.empty(); }
 
 int RunSetBatch(const BatchOptions& o) {
     if (o.Stack) return RunStack(o);
-    return RunPca(o);
+    if (o.Pca > 0) return RunPca(o);
+    return RunSeries(o);
 }

@@ -3,7 +3,8 @@
 // of one specimen before the analysis; --pca analyses every file with one
 // smoothing factor, brings the densities onto one grid over the common
 // measured window and decomposes them into principal components, with the
-// unmixing into end-members.
+// unmixing into end-members; --series puts the files in the order of a
+// number from their headers or names.
 #include "driver/batch_options.h"
 
 // True when the options ask for one of them.

@@ -4,11 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace {
+#include "driver/set_series.h"
 
-constexpr int MostComponents = 20;
-
-bool ReadNumber(const std::string& text, double& v) {
+bool ReadWholeNumber(const std::string& text, double& v) {
     if (text.empty()) return false;
     errno = 0;
     char* end = nullptr;
@@ -16,9 +14,13 @@ bool ReadNumber(const std::string& text, double& v) {
     return *end == '\0' && errno != ERANGE && std::isfinite(v);
 }
 
+namespace {
+
+constexpr int MostComponents = 20;
+
 bool ReadCount(const std::string& text, int& n) {
     double v = 0;
-    if (!ReadNumber(text, v) || v != std::floor(v) || v < 1 || v > MostComponents) return false;
+    if (!ReadWholeNumber(text, v) || v != std::floor(v) || v < 1 || v > MostComponents) return false;
     n = static_cast<int>(v);
     return true;
 }
@@ -32,7 +34,7 @@ std::string SplitEndMembers(const std::string& list, std::vector<std::string>& o
         const std::string word = list.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
         double v = 0;
         if (word.empty()) return "--endmembers: an empty name in '" + list + "'";
-        if (!out.empty() && out.back().rfind("pc:", 0) == 0 && ReadNumber(word, v)) out.back() += "," + word;
+        if (!out.empty() && out.back().rfind("pc:", 0) == 0 && ReadWholeNumber(word, v)) out.back() += "," + word;
         else out.push_back(word);
         if (comma == std::string::npos) break;
         at = comma + 1;
@@ -53,7 +55,7 @@ bool EndMemberPoint(const std::string& item, std::vector<double>& c) {
     for (;;) {
         const std::size_t comma = item.find(',', at);
         double v = 0;
-        if (!ReadNumber(item.substr(at, comma == std::string::npos ? std::string::npos : comma - at), v)) return false;
+        if (!ReadWholeNumber(item.substr(at, comma == std::string::npos ? std::string::npos : comma - at), v)) return false;
         c.push_back(v);
         if (comma == std::string::npos) return true;
         at = comma + 1;
@@ -73,7 +75,9 @@ bool ParseSetOption(const std::vector<std::string>& args, std::size_t& i, BatchO
     std::string name = a, value;
     const std::size_t eq = a.find('=');
     if (eq != std::string::npos) name = a.substr(0, eq), value = a.substr(eq + 1);
-    if (name != "--pca" && name != "--endmembers") return false;
+    if (name != "--pca" && name != "--endmembers" && name != "--series" && name != "--series-label" &&
+        name != "--set-name")
+        return false;
     if (eq == std::string::npos) {
         if (i + 1 >= args.size()) return error = a + ": a value must follow", true;
         value = args[++i];
@@ -81,8 +85,16 @@ bool ParseSetOption(const std::vector<std::string>& args, std::size_t& i, BatchO
     if (name == "--pca") {
         if (!ReadCount(value, o.Pca))
             error = "--pca: give 1 to " + std::to_string(MostComponents) + " components, not '" + value + "'";
-    } else {
+    } else if (name == "--endmembers") {
         error = SplitEndMembers(value, o.EndMembers);
+    } else if (name == "--series") {
+        o.Series = value;
+        error = CheckSeriesKey(value);
+    } else if (name == "--series-label") {
+        o.SeriesLabel = value;
+    } else {
+        o.SetName = value;
+        error = CheckSetName(value);
     }
     return true;
 }
@@ -96,6 +108,10 @@ std::string CheckSetOptions(const BatchOptions& o) {
     if (!o.EndMembers.empty() && static_cast<int>(o.EndMembers.size()) - 1 > o.Pca)
         return "--endmembers: " + std::to_string(o.EndMembers.size()) + " end-members need " +
                std::to_string(o.EndMembers.size() - 1) + " components (--pca " + std::to_string(o.EndMembers.size() - 1) + ")";
+    if (!o.Series.empty() && o.Stack) return "--series and --stack: the stack is one specimen, a series needs a set";
+    if (!o.Series.empty() && o.Files.size() < 2) return "--series: give two files at least";
+    if (!o.SeriesLabel.empty() && o.Series.empty()) return "--series-label: the label of --series's axis";
+    if (!o.SetName.empty() && o.Pca == 0 && o.Series.empty()) return "--set-name: names the outputs of --pca and --series";
     std::vector<double> c;
     for (const std::string& e : o.EndMembers)
         if (EndMemberPoint(e, c) && c.size() != o.EndMembers.size() - 1)
@@ -113,9 +129,16 @@ const char* SetUsage() {
            "  --endmembers LIST  end-members of the unmixing, comma-separated: files of the set\n"
            "                     or points of the components (pc:1.2,-0.3); K of them span K-1\n"
            "                     components\n"
-           "Outputs of --pca: pca_explained.csv, pca_scores.csv, pca_scores.png, pca_mean_grid.csv,\n"
-           "pca_pcK_grid.csv and pca_pcK_forc.png; with --endmembers pca_proportions.csv,\n"
-           "pca_emK_grid.csv and pca_emK_forc.png. Outputs of --stack: ID_stack_* as for one file, and\n"
+           "  --series KEY       the files in the order of a number: a header keyword (Temperature)\n"
+           "                     or name:PATTERN, a regular expression on the file name whose first\n"
+           "                     group is the number (name:depth_([0-9.]+)cm); the summary's\n"
+           "                     parameters (and --endmembers' proportions) against it\n"
+           "  --series-label T   the series axis's label, such as \"depth (cm)\"\n"
+           "  --set-name NAME    stem of the set's outputs (default: the first file's identifier)\n"
+           "Outputs of --pca, each NAME_ before it: pca_explained.csv, pca_scores.csv, pca_scores.png,\n"
+           "pca_mean_grid.csv, pca_pcK_grid.csv and pca_pcK_forc.png; with --endmembers\n"
+           "pca_proportions.csv, pca_emK_grid.csv and pca_emK_forc.png. Outputs of --series:\n"
+           "NAME_series.csv and NAME_series.png. Outputs of --stack: ID_stack_* as for one file, and\n"
            "ID_stack_repeats.csv (each file's residual against the mean, the noise of one file and\n"
            "of the stack).\n";
 }

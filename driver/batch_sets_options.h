@@ -1,6 +1,6 @@
 #pragma once
 // The options of the analyses across the files of a batch run: --stack,
-// --pca [N], --endmembers LIST.
+// --pca [N], --endmembers LIST, --series KEY, --series-label, --set-name.
 #include <string>
 #include <vector>
 
@@ -19,3 +19,6 @@ const char* SetUsage();
 // An end-member given as a point in component space ("pc:1.2,-0.3"):
 // true and its coordinates; false for a file name.
 bool EndMemberPoint(const std::string& item, std::vector<double>& coordinates);
+
+// The whole text one finite number.
+bool ReadWholeNumber(const std::string& text, double& v);

@@ -11,6 +11,16 @@ constexpr int MostBarNumbers = 7;
 
 std::string Join(const std::string& a, const std::string& b) { return a.empty() ? b : b.empty() ? a : a + "; " + b; }
 
+// write(path, format) for stem + the extension of each format of choice.
+template <class Write>
+std::string EachFormat(const std::string& stem, const FigureChoice& choice, const Write& write) {
+    std::string errors;
+    for (FigureFormat f : {FigureFormat::Png, FigureFormat::Pdf, FigureFormat::Svg})
+        if (f == FigureFormat::Png ? choice.Png : f == FigureFormat::Pdf ? choice.Pdf : choice.Svg)
+            errors = Join(errors, write(stem + FigureExtension(f), f));
+    return errors;
+}
+
 }  // namespace
 
 std::string WriteGridFigureFiles(const RegularGrid& g, const std::string& title, const std::string& stem,
@@ -38,17 +48,16 @@ std::string WriteGridFigureFiles(const RegularGrid& g, const std::string& title,
     ff.Hb = NumberedAxis(u.Hb, g.Hb(0), g.Hb(g.NHb - 1), u.FieldScale, MostFieldNumbers);
     ff.Saturation = peak;
     ff.Bar = NumberedAxis(barLabel, -peak, peak, 1, MostBarNumbers);
-    std::string errors;
-    for (FigureFormat f : {FigureFormat::Png, FigureFormat::Pdf, FigureFormat::Svg})
-        if (f == FigureFormat::Png ? choice.Png : f == FigureFormat::Pdf ? choice.Pdf : choice.Svg)
-            errors = Join(errors, WriteForcFigure(stem + "_forc" + FigureExtension(f), ff, choice.Size, f));
-    return errors;
+    return EachFormat(stem + "_forc", choice,
+                      [&](const std::string& path, FigureFormat f) { return WriteForcFigure(path, ff, choice.Size, f); });
 }
 
 std::string WritePcaScoresFigureFiles(const PcaScoresFigure& fig, const std::string& stem, const FigureChoice& choice) {
-    std::string errors;
-    for (FigureFormat f : {FigureFormat::Png, FigureFormat::Pdf, FigureFormat::Svg})
-        if (f == FigureFormat::Png ? choice.Png : f == FigureFormat::Pdf ? choice.Pdf : choice.Svg)
-            errors = Join(errors, WritePcaScoresFigure(stem + FigureExtension(f), fig, choice.Size, f));
-    return errors;
+    return EachFormat(stem, choice,
+                      [&](const std::string& path, FigureFormat f) { return WritePcaScoresFigure(path, fig, choice.Size, f); });
+}
+
+std::string WriteSeriesFigureFiles(const SeriesFigure& fig, const std::string& stem, const FigureChoice& choice) {
+    return EachFormat(stem, choice,
+                      [&](const std::string& path, FigureFormat f) { return WriteSeriesFigure(path, fig, choice.Size, f); });
 }

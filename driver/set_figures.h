@@ -14,3 +14,4 @@ std::string WriteGridFigureFiles(const RegularGrid& g, const std::string& title,
 
 // stem + ext in each format of choice.
 std::string WritePcaScoresFigureFiles(const PcaScoresFigure& fig, const std::string& stem, const FigureChoice& choice);
+std::string WriteSeriesFigureFiles(const SeriesFigure& fig, const std::string& stem, const FigureChoice& choice);

@@ -100,3 +100,23 @@ struct PcaScoresFigure {
     std::vector<double> Vx, Vy;       // the end-members, in order around the simplex; empty: none
     std::vector<std::string> VertexLabels;
 };
+
+// Parameters of a set of files against a series value (temperature, depth):
+// one panel per parameter, the files' values joined in the series' order,
+// the panels side by side and under each other on one page.
+struct SeriesLine {
+    std::string Name;             // in the panel's legend; "" for a single line
+    std::vector<double> Y;        // one per X value; NaN: not known for that file
+};
+
+struct SeriesPanel {
+    FigureAxis Y;                 // label with its unit; Min == Max: fitted
+    std::vector<SeriesLine> Lines;
+};
+
+struct SeriesFigure {
+    std::string Title;
+    FigureAxis Axis;              // the series value, its label and unit
+    std::vector<double> X;        // of every file, rising
+    std::vector<SeriesPanel> Panels;
+};

@@ -14,6 +14,7 @@
 #include "figures/forc_figure.h"
 #include "figures/page.h"
 #include "figures/pca_scores_figure.h"
+#include "figures/series_figure.h"
 #include "figures/png_writer.h"
 #include "figures/scores_figure.h"
 
@@ -190,4 +191,9 @@ std::string WriteScoresFigure(const std::string& path, const ScoresFigure& fig, 
 std::string WritePcaScoresFigure(const std::string& path, const PcaScoresFigure& fig, const FigureSize& size,
                                  FigureFormat format) {
     return WriteFigure(path, size, format, fig.Title, [&](Canvas& c) { return DrawPcaScoresFigure(c, fig); });
+}
+
+std::string WriteSeriesFigure(const std::string& path, const SeriesFigure& fig, const FigureSize& size,
+                              FigureFormat format) {
+    return WriteFigure(path, size, format, fig.Title, [&](Canvas& c) { return DrawSeriesFigure(c, fig); });
 }

@@ -26,3 +26,5 @@ std::string WriteScoresFigure(const std::string& path, const ScoresFigure& fig, 
                               FigureFormat format);
 std::string WritePcaScoresFigure(const std::string& path, const PcaScoresFigure& fig, const FigureSize& size,
                                  FigureFormat format);
+std::string WriteSeriesFigure(const std::string& path, const SeriesFigure& fig, const FigureSize& size,
+                              FigureFormat format);

@@ -3,7 +3,9 @@
 // and a set of different steps and windows on one grid.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -14,6 +16,13 @@
 #include "support/test_support.h"
 
 namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::stringstream ss(text);
+    for (std::string l; std::getline(ss, l);) out.push_back(l);
+    return out;
+}
 
 std::vector<std::string> Fields(const std::string& line) {
     std::vector<std::string> out;
@@ -107,10 +116,27 @@ TEST(BatchSetOptions, AcceptedOrNamed) {
         {{"--pca", "--endmembers", "a,pc:1,b", "a", "b", "c"}, "--endmembers: 'pc:1' needs 2 coordinates, one per component the end-members span"},
         {{"--pca", "--endmembers", "a,pc:x,b", "a", "b", "c"}, "--endmembers: 'pc:x' is no point: give pc: and its coordinates, such as pc:1.2,-0.3"},
         {{"--pca", "--endmembers", "a", "a", "b", "c"}, "--endmembers: give two end-members at least"},
+        {{"--series", "Temperature", "a", "b"}, ""},
+        {{"--series=name:depth_([0-9]+)cm", "--series-label", "depth (cm)", "--set-name", "core", "a", "b"}, ""},
+        {{"--pca", "--set-name", "mix", "a", "b", "c"}, ""},
+        {{"--series", " ", "a", "b"}, "--series: give a header keyword (Temperature) or name:PATTERN"},
+        {{"--series", "name:", "a", "b"}, "--series: give the pattern after name:, such as name:depth_([0-9]+)cm"},
+        {{"--series", "name:depth_([0-9]+cm", "a", "b"}, "--series: 'depth_([0-9]+cm' is no regular expression: "},
+        {{"--series", "Temperature", "a"}, "--series: give two files at least"},
+        {{"--stack", "--series", "Temperature", "a", "b"}, "--series and --stack: the stack is one specimen, a series needs a set"},
+        {{"--series-label", "T (K)", "a", "b"}, "--series-label: the label of --series's axis"},
+        {{"--set-name", "x", "a", "b"}, "--set-name: names the outputs of --pca and --series"},
+        {{"--pca", "--set-name", "../up", "a", "b", "c"}, "--set-name: '../up' is no file name (it holds a / or a control character)"},
+        {{"--pca", "--set-name", "..", "a", "b", "c"}, "--set-name: give a name for the set's files"},
     };
     for (const OptionCase& c : cases) {
         BatchOptions o;
-        EXPECT_EQ(ParseBatchOptions(c.args, o), c.error) << c.args[0] << " " << c.args[1];
+        const std::string e = ParseBatchOptions(c.args, o);
+        // The regular-expression library words its own reason after the colon.
+        if (c.error.size() > 2 && c.error.compare(c.error.size() - 2, 2, ": ") == 0)
+            EXPECT_EQ(e.substr(0, c.error.size()), c.error) << c.args[0] << " " << c.args[1];
+        else
+            EXPECT_EQ(e, c.error) << c.args[0] << " " << c.args[1];
     }
     BatchOptions o;
     ASSERT_EQ(ParseBatchOptions({"--pca", "--endmembers", "pc:1,2,a.frc,pc:-1,0.5", "a.frc", "b", "c"}, o), "");
@@ -140,18 +166,18 @@ TEST(BatchSets, PcaUnmixesGeneratedMixtures) {
                                  {"pureB.frc", Mix(0, 1, 0, 2, "--noise 0")},
                                  {"pureC.frc", Mix(0, 0, 1, 3, "--noise 0")}}));
     std::vector<std::string> args = {"--batch", "--quiet", "--smoothing", "3", "--jobs", "6", "--out", "out", "--pca",
-                                     "--endmembers", "pureA,pureB,pureC"};
+                                     "--endmembers", "pureA,pureB,pureC", "--series", "name:mix([0-9]+)"};
     for (const auto& f : files) args.push_back(f.first);
     const RunResult r = RunTalvex(args, dir);
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("Variance explained: PC1"), std::string::npos) << r.out;
 
-    const auto explained = Table(ReadFile(dir + "/out/pca_explained.csv"));
+    const auto explained = Table(ReadFile(dir + "/out/pureA_pca_explained.csv"));
     EXPECT_GT(explained.at("PC2")[2], 0.99) << "the first two components explain the set";
-    const auto scores = Table(ReadFile(dir + "/out/pca_scores.csv"));
+    const auto scores = Table(ReadFile(dir + "/out/pureA_pca_scores.csv"));
     EXPECT_EQ(scores.size(), files.size());
     EXPECT_EQ(scores.at("mix0.frc").size(), 3u);
-    const auto props = Table(ReadFile(dir + "/out/pca_proportions.csv"));
+    const auto props = Table(ReadFile(dir + "/out/pureA_pca_proportions.csv"));
     for (const auto& [name, w] : truth) {
         const std::vector<double>& got = props.at(name);
         ASSERT_EQ(got.size(), 5u);
@@ -165,7 +191,7 @@ TEST(BatchSets, PcaUnmixesGeneratedMixtures) {
     ASSERT_EQ(RunTalvex(args2, clean).status, 0);
     const char* pure[] = {"pureA", "pureB", "pureC"};
     for (int k = 0; k < 3; ++k) {
-        const auto em = Grid(ReadFile(dir + "/out/pca_em" + std::to_string(k + 1) + "_grid.csv"));
+        const auto em = Grid(ReadFile(dir + "/out/pureA_pca_em" + std::to_string(k + 1) + "_grid.csv"));
         const auto want = Grid(ReadFile(clean + "/out/" + pure[k] + "_grid.csv"));
         // The common grid runs from the window's corner, the files' grids half a step off it: compare each
         // end-member node with the mean of the file's nodes around it.
@@ -179,9 +205,27 @@ TEST(BatchSets, PcaUnmixesGeneratedMixtures) {
         }
         EXPECT_GT(Correlation(em, around), 0.98) << pure[k];
     }
-    EXPECT_FALSE(ReadFile(dir + "/out/pca_scores.png").empty());
-    EXPECT_FALSE(ReadFile(dir + "/out/pca_pc1_forc.png").empty());
-    EXPECT_FALSE(ReadFile(dir + "/out/pca_em3_forc.png").empty());
+    EXPECT_FALSE(ReadFile(dir + "/out/pureA_pca_scores.png").empty());
+    EXPECT_FALSE(ReadFile(dir + "/out/pureA_pca_pc1_forc.png").empty());
+    EXPECT_FALSE(ReadFile(dir + "/out/pureA_pca_em3_forc.png").empty());
+
+    // The series of the mixtures by the number in their names: mix2 before
+    // mix10, the pure files named and left out, the proportions beside the
+    // summary's parameters.
+    EXPECT_NE(r.out.find("Left out of the series: pureB.frc: its name does not match mix([0-9]+)"), std::string::npos) << r.out;
+    const std::vector<std::string> rows = Lines(ReadFile(dir + "/out/pureA_series.csv"));
+    ASSERT_EQ(rows.size(), 21u);
+    EXPECT_EQ(rows[0], "file,mix,median_Hc (Oe),peak_Hb (Oe),integrated_density (emu),reversible_fraction,pureA,pureB,pureC");
+    for (int k = 0; k < 20; ++k) {
+        const std::vector<std::string> f = Fields(rows[k + 1]);
+        ASSERT_EQ(f.size(), 9u) << rows[k + 1];
+        const std::string name = "mix" + std::to_string(k) + ".frc";
+        EXPECT_EQ(f[0], name);
+        EXPECT_EQ(f[1], std::to_string(k));
+        for (int e = 0; e < 3; ++e) EXPECT_NEAR(std::atof(f[6 + e].c_str()), truth[name][e], 0.02) << name;
+        EXPECT_NEAR(std::atof(f[5].c_str()), 0.25, 0.1) << name << ": the reversible fraction";
+    }
+    EXPECT_FALSE(ReadFile(dir + "/out/pureA_series.png").empty());
 }
 
 // Four noisy repeats of one specimen stack to a map whose error against
@@ -225,16 +269,16 @@ TEST(BatchSets, DifferentStepsAndWindowsShareOneGrid) {
     const std::string m = "--points 3000 --nhyst 5000 --model-seed 3 --mix 0.3:0.08:0.5,0.2:0.03:0.5 --seed ";
     ASSERT_TRUE(Generate(dir, {{"a.frc", m + "1"}, {"b.frc", m + "2 --points 2000"}, {"c.frc", m + "3 --hmax 800"},
                                {"d.frc", m + "4 --points 4000"}, {"far.frc", m + "5 --hmax 150 --points 2000"}}));
-    const RunResult r = RunTalvex({"--batch", "--quiet", "--smoothing", "2", "--out", "o", "--pca", "2", "a.frc",
-                                   "b.frc", "c.frc", "d.frc", "far.frc"}, dir);
+    const RunResult r = RunTalvex({"--batch", "--quiet", "--smoothing", "2", "--out", "o", "--pca", "2", "--set-name",
+                                   "steps", "a.frc", "b.frc", "c.frc", "d.frc", "far.frc"}, dir);
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("Left out of the set: far.frc: its window (Hc 0 to "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Set of 4 files on one grid: Hc 0 to "), std::string::npos) << r.out;
-    const auto scores = Table(ReadFile(dir + "/o/pca_scores.csv"));
+    const auto scores = Table(ReadFile(dir + "/o/steps_pca_scores.csv"));
     EXPECT_EQ(scores.size(), 4u);
     EXPECT_EQ(scores.count("far.frc"), 0u);
     // The grid's step and window are c's, the finest step and the smallest window.
-    const auto mean = Grid(ReadFile(dir + "/o/pca_mean_grid.csv"));
+    const auto mean = Grid(ReadFile(dir + "/o/steps_pca_mean_grid.csv"));
     ASSERT_FALSE(mean.empty());
     double hcMax = 0, hcStep = INFINITY, prev = NAN;
     for (const auto& [node, v] : mean) {
@@ -245,4 +289,56 @@ TEST(BatchSets, DifferentStepsAndWindowsShareOneGrid) {
     }
     EXPECT_LE(hcMax, 800.001);
     EXPECT_NEAR(hcStep, 21.1, 0.01);  // c: 77 FORCs from 800 Oe to about -800 Oe
+}
+
+// A heating series: the files ordered by the temperature in their headers
+// (given out of order), the one without a temperature named with the
+// reason; the table in the series' order and the figure's texts.
+TEST(BatchSets, SeriesByHeaderTemperature) {
+    const std::string dir = MakeTempDir();
+    const double temperatures[] = {350, 250, -1, 400, 300};  // -1: "N/A"
+    std::vector<std::string> args = {"--batch", "--quiet", "--smoothing", "2", "--format", "png,svg", "--out", "o",
+                                     "--series", "temperature", "--set-name", "heating"};
+    std::string cmd = "cd " + dir + " && (";
+    for (int k = 0; k < 5; ++k)
+        cmd += "python3 -B " + SourcePath("tools/forcgen.py") + " --kind vsmforc --points 2000 --seed " +
+               std::to_string(k + 1) + " -o t" + std::to_string(k) + ".frc > /dev/null & ";
+    ASSERT_EQ(std::system((cmd + "wait)").c_str()), 0);
+    for (int k = 0; k < 5; ++k) {
+        const std::string path = dir + "/t" + std::to_string(k) + ".frc";
+        std::string text = ReadFile(path);
+        const std::size_t at = text.find("\nTemperature = "), end = text.find('\n', at + 1);
+        ASSERT_NE(at, std::string::npos);
+        char value[40];
+        std::snprintf(value, sizeof value, temperatures[k] < 0 ? "N/A" : "%+.6E", temperatures[k]);
+        text.replace(at, end - at, "\nTemperature = " + std::string(value));
+        WriteFile(path, text);
+        args.push_back("t" + std::to_string(k) + ".frc");
+    }
+    const RunResult r = RunTalvex(args, dir);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("Left out of the series: t2.frc: its header's temperature is 'N/A', no number"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Series of 4 files by temperature (K) in o/heating_series.csv"), std::string::npos) << r.out;
+    const std::vector<std::string> rows = Lines(ReadFile(dir + "/o/heating_series.csv"));
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0], "file,temperature (K),median_Hc (Oe),peak_Hb (Oe),integrated_density (emu),reversible_fraction");
+    const char* order[][2] = {{"t1.frc", "250"}, {"t4.frc", "300"}, {"t0.frc", "350"}, {"t3.frc", "400"}};
+    // The summary's median Hc and integral of each file, by column name.
+    const std::vector<std::string> summary = Lines(ReadFile(dir + "/o/summary.csv"));
+    const std::vector<std::string> head = Fields(summary.at(0));
+    auto column = [&](const std::string& name) { return std::find(head.begin(), head.end(), name) - head.begin(); };
+    std::map<std::string, std::vector<std::string>> byFile;
+    for (std::size_t k = 1; k < summary.size(); ++k) byFile[Fields(summary[k])[0]] = Fields(summary[k]);
+    for (int k = 0; k < 4; ++k) {
+        const std::vector<std::string> f = Fields(rows[k + 1]);
+        ASSERT_EQ(f.size(), 6u);
+        EXPECT_EQ(f[0], order[k][0]);
+        EXPECT_EQ(f[1], order[k][1]);
+        EXPECT_DOUBLE_EQ(std::atof(f[2].c_str()), std::atof(byFile.at(f[0]).at(column("median_Hc")).c_str()));
+        EXPECT_DOUBLE_EQ(std::atof(f[4].c_str()), std::atof(byFile.at(f[0]).at(column("integrated_density")).c_str()));
+    }
+    const std::string svg = ReadFile(dir + "/o/heating_series.svg");
+    for (const char* text : {">Series of 4 files by temperature (K)<", ">median Hc (Oe)<", ">peak Hb (Oe)<",
+                             ">integrated density (emu)<", ">reversible fraction<", ">250<", ">400<"})
+        EXPECT_NE(svg.find(text), std::string::npos) << text;
 }
