@@ -15,7 +15,7 @@ void WriteFilesKey();
 void WriteFilesKey() {
     AGM& a = *TheAGM;
     const std::string& run = TheScript->runID;
-    if (a.AGMode == 0) {
+    if (a.AGMode == HysteresisLoopFile) {
         std::cout << "Key X: a hysteresis loop has no density to write" << std::endl;
         return;
     }

@@ -3,7 +3,21 @@
 // edits of them, and a run of "AGM_Read" on a file beside the script.
 #include <string>
 
+#include "core/script.h"
+#include "datafiles/data_file.h"
+#include "display/model.h"
+#include "engine/agm.h"
 #include "support/test_support.h"
+
+// A fresh data set and settings, then the file read into TheAGM as
+// "AGM_Read" reads it (a fatal stop ends the process: call it in a child).
+inline void ReadIntoFreshAGM(const std::string& path) {
+    FreshAGM();
+    ResetScriptSettings();
+    Disp = nullptr;
+    TheScript->AGMFileName = path;
+    ReadDataFile(*TheAGM);
+}
 
 inline std::string Fixture(const std::string& name) {
     return ReadFile(SourcePath("tests/data/" + name));

@@ -23,11 +23,7 @@ long JsonCount(const std::string& json, const std::string& key) {
 
 // Reads the file and ends the process: status 0 when the counts agree.
 [[noreturn]] void ReadAndCheck(const std::string& path, long nforc, long npoints) {
-    FreshAGM();
-    ResetScriptSettings();
-    Disp = nullptr;
-    TheScript->AGMFileName = path;
-    ReadDataFile(*TheAGM);
+    ReadIntoFreshAGM(path);
     const AGM& a = *TheAGM;
     bool ordered = true;
     for (uint16_t k = 0; k < a.NForc; ++k) ordered = ordered && a.iStart[k] <= a.iStart[k + 1];

@@ -28,11 +28,7 @@ struct ReadNumbers {
 };
 
 ReadNumbers ReadWhole(const std::string& path) {
-    FreshAGM();
-    ResetScriptSettings();
-    Disp = nullptr;
-    TheScript->AGMFileName = path;
-    ReadDataFile(*TheAGM);
+    ReadIntoFreshAGM(path);
     const AGM& a = *TheAGM;
     ReadNumbers r;
     r.NForc = a.NForc;

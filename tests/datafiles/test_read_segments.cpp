@@ -33,11 +33,12 @@ long JsonCount(const std::string& json, const std::string& key) {
 }
 
 void ReadInto(const std::string& path, int remanence) {
+    // The choice survives the fresh settings: it is set after them.
     FreshAGM();
     ResetScriptSettings();
+    TheScript->Remanence = static_cast<int8_t>(remanence);
     Disp = nullptr;
     TheScript->AGMFileName = path;
-    TheScript->Remanence = static_cast<int8_t>(remanence);
     ReadDataFile(*TheAGM);
 }
 
