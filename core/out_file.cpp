@@ -51,7 +51,7 @@ OutFile::OutFile(std::string target)
     : path_(std::move(target)), buffer_(new char[BufferBytes]), stream_(this) {
     setp(buffer_.get(), buffer_.get() + BufferBytes);
     if (path_.empty()) {
-        error_ = "Couldn't write a file with an empty name";
+        error_ = FileFailure(FileErrorCode::Write, path_);
         stream_.setstate(std::ios::badbit);
         return;
     }
@@ -78,7 +78,7 @@ OutFile::~OutFile() {
 }
 
 void OutFile::Fail(int err) {
-    if (error_.empty()) error_ = "Couldn't write " + path_ + ": " + std::strerror(err);
+    if (Ok()) error_ = FileFailure(FileErrorCode::Write, path_, std::strerror(err));
     stream_.setstate(std::ios::badbit);
 }
 
@@ -186,7 +186,7 @@ std::string OutFile::Commit() {
     if (Ok() && Calls.Rename(temp_.c_str(), path_.c_str()) != 0) Fail(errno);
     if (!Ok()) {
         Discard();
-        return error_;
+        return error_.Text;
     }
     Unlist();
     temp_.clear();

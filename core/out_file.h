@@ -17,6 +17,8 @@
 #include <streambuf>
 #include <string>
 
+#include "core/file_error.h"
+
 class OutFile : private std::streambuf {
 public:
     // Opens the temporary; check Ok() (or just write and Commit: writes to
@@ -28,9 +30,10 @@ public:
     OutFile(const OutFile&) = delete;
     OutFile& operator=(const OutFile&) = delete;
 
-    bool Ok() const { return error_.empty(); }
+    bool Ok() const { return !error_.Failed(); }
     // "" while all is well, else "Couldn't write PATH: " and the system's reason.
-    const std::string& Error() const { return error_; }
+    const std::string& Error() const { return error_.Text; }
+    const FileError& Failure() const { return error_; }
     const std::string& Path() const { return path_; }
 
     // Appends n bytes; false once any write failed.
@@ -60,7 +63,8 @@ private:
     void Enlist();
     void Unlist();
 
-    std::string path_, temp_, error_;
+    std::string path_, temp_;
+    FileError error_;
     int fd_ = -1;
     bool committed_ = false;
     std::unique_ptr<char[]> buffer_;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/fatal.h"
+#include "core/file_error.h"
 
 CrLfFilterBuf::CrLfFilterBuf(std::streambuf* source) : Source(source) {
     setg(Buffer + 1, Buffer + 1, Buffer + 1);
@@ -64,7 +65,7 @@ CrLfFilterBuf::int_type CrLfFilterBuf::underflow() {
         } catch (const std::ios_base::failure& e) {
             // The file buffer throws on a failed read (EIO, EISDIR); the
             // stream would turn that into a failed read that says nothing.
-            FatalStop("Couldn't read " + FileName + ": " + e.code().message());
+            StopOnFileError(FileFailure(FileErrorCode::Read, FileName, e.code().message()));
         }
         bool atEnd = got <= 0;
         if (got > 0) n += static_cast<std::size_t>(got);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/fatal.h"
+#include "core/file_error.h"
 #include "core/file_kind.h"
 #include "core/script.h"
 #include "datafiles/data_read.h"
@@ -23,9 +24,9 @@ void ReadHeader(DataRead& r) {
     if (!special.empty()) FatalStop("Can't read " + name + ": it is " + special + ", not a data file");
     // One data file per data set and run: a data set that holds a file's
     // kind has read one, and a second read stops as an unopened file does.
-    if (r.Rec.AGMode != NoFileRead) FatalStop("Couldn't open " + name + " for reading");
+    if (r.Rec.AGMode != NoFileRead) StopOnFileError(FileFailure(FileErrorCode::Open, name));
     r.File.open(name);
-    if (r.File.fail()) FatalStop("Couldn't open " + name + " for reading");
+    if (r.File.fail()) StopOnFileError(FileFailure(FileErrorCode::Open, name));
     std::error_code ec;
     r.FileBytesKnown = std::filesystem::is_regular_file(name, ec) && !ec;
     r.FileBytes = r.FileBytesKnown ? std::filesystem::file_size(name, ec) : 0;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "core/file_error.h"
 #include "core/out_file.h"
 
 namespace {
@@ -43,7 +44,7 @@ std::string WritePNG(const std::string& path, const Image& image) {
     const bool encoded = png && info && Encode(png, info, image, &file);
     png_destroy_write_struct(&png, &info);
     if (!file.Ok()) return file.Error();
-    if (!encoded) return "Couldn't write " + path + ": PNG encoding failed";
+    if (!encoded) return FileFailure(FileErrorCode::Write, path, "PNG encoding failed").Text;
     return file.Commit();
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/file_error.h"
 #include "core/out_file.h"
 #include "figures/curves_figure.h"
 #include "figures/forc_figure.h"
@@ -32,10 +33,17 @@ cairo_status_t ToString(void* closure, const unsigned char* data, unsigned int l
     return CAIRO_STATUS_SUCCESS;
 }
 
-// The text of a failed cairo step: the file's own error when writing failed.
-std::string CairoError(const std::string& path, cairo_status_t status, const OutFile* file) {
-    if (file && !file->Ok()) return file->Error();
-    return "Couldn't draw " + path + ": " + cairo_status_to_string(status);
+// A failed cairo step: the file's own error when writing failed.
+FileError CairoError(const std::string& path, cairo_status_t status, const OutFile* file) {
+    if (file && !file->Ok()) return file->Failure();
+    return FileFailure(FileErrorCode::Draw, path, cairo_status_to_string(status));
+}
+
+// The drawing's own complaint (a page too small for the plot): the file is
+// not written.
+FileError Drawn(const std::string& path, const std::string& complaint) {
+    if (complaint.empty()) return {};
+    return FileFailure(FileErrorCode::Write, path, complaint);
 }
 
 std::string XmlEscaped(const std::string& s) {
@@ -71,41 +79,41 @@ std::string SvgTexts(const std::vector<PlacedText>& texts) {
     return out + "</g>\n";
 }
 
-// Each format's writer draws the page into file and returns "" or the error;
-// WriteFigure commits the file.
-std::string WritePng(OutFile& file, const PageGeometry& g, const DrawFn& draw) {
+// Each format's writer draws the page into file and returns its failure, if
+// any; WriteFigure commits the file.
+FileError WritePng(OutFile& file, const PageGeometry& g, const DrawFn& draw) {
     const std::string& path = file.Path();
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, g.WidthPx, g.HeightPx);
     cairo_t* cr = cairo_create(s);
     cairo_scale(cr, g.PxPerPt, g.PxPerPt);
     Canvas c = CanvasOn(cr, g);
-    std::string err = draw(c);
+    FileError err = Drawn(path, draw(c));
     const cairo_status_t st = cairo_status(cr);
     cairo_destroy(cr);
-    if (err.empty() && st != CAIRO_STATUS_SUCCESS) err = CairoError(path, st, nullptr);
-    if (err.empty() && !WriteRgbPng(s, g.PxPerPt * 72, file))
-        err = file.Ok() ? "Couldn't write " + path + ": PNG encoding failed" : file.Error();
+    if (!err.Failed() && st != CAIRO_STATUS_SUCCESS) err = CairoError(path, st, nullptr);
+    if (!err.Failed() && !WriteRgbPng(s, g.PxPerPt * PtPerInch, file))
+        err = file.Ok() ? FileFailure(FileErrorCode::Write, path, "PNG encoding failed") : file.Failure();
     cairo_surface_destroy(s);
     return err;
 }
 
-std::string WritePdf(OutFile& file, const PageGeometry& g, const std::string& title, const DrawFn& draw) {
+FileError WritePdf(OutFile& file, const PageGeometry& g, const std::string& title, const DrawFn& draw) {
     const std::string& path = file.Path();
     cairo_surface_t* s = cairo_pdf_surface_create_for_stream(ToFile, &file, g.WidthPt, g.HeightPt);
     cairo_pdf_surface_set_metadata(s, CAIRO_PDF_METADATA_TITLE, title.c_str());
     cairo_pdf_surface_set_metadata(s, CAIRO_PDF_METADATA_CREATOR, "Talvex");
     cairo_t* cr = cairo_create(s);
     Canvas c = CanvasOn(cr, g);
-    std::string err = draw(c);
+    FileError err = Drawn(path, draw(c));
     cairo_destroy(cr);
     cairo_surface_finish(s);
     const cairo_status_t st = cairo_surface_status(s);
     cairo_surface_destroy(s);
-    if (err.empty() && st != CAIRO_STATUS_SUCCESS) err = CairoError(path, st, &file);
+    if (!err.Failed() && st != CAIRO_STATUS_SUCCESS) err = CairoError(path, st, &file);
     return err;
 }
 
-std::string WriteSvg(OutFile& file, const PageGeometry& g, const DrawFn& draw) {
+FileError WriteSvg(OutFile& file, const PageGeometry& g, const DrawFn& draw) {
     const std::string& path = file.Path();
     std::string svg;
     std::vector<PlacedText> texts;
@@ -113,15 +121,15 @@ std::string WriteSvg(OutFile& file, const PageGeometry& g, const DrawFn& draw) {
     cairo_t* cr = cairo_create(s);
     Canvas c = CanvasOn(cr, g);
     c.Collect = &texts;
-    std::string err = draw(c);
+    FileError err = Drawn(path, draw(c));
     cairo_destroy(cr);
     cairo_surface_finish(s);
     const cairo_status_t st = cairo_surface_status(s);
     cairo_surface_destroy(s);
-    if (err.empty() && st != CAIRO_STATUS_SUCCESS) err = CairoError(path, st, nullptr);
-    if (!err.empty()) return err;
+    if (!err.Failed() && st != CAIRO_STATUS_SUCCESS) err = CairoError(path, st, nullptr);
+    if (err.Failed()) return err;
     const std::size_t end = svg.rfind("</svg>");
-    if (end == std::string::npos) return "Couldn't draw " + path + ": the SVG surface wrote no closing tag";
+    if (end == std::string::npos) return FileFailure(FileErrorCode::Draw, path, "the SVG surface wrote no closing tag");
     svg.insert(end, SvgTexts(texts));
     // cairo does not pass the density image's nearest-pixel filter on to
     // SVG; without it viewers blur the cells' edges when they enlarge it.
@@ -130,7 +138,7 @@ std::string WriteSvg(OutFile& file, const PageGeometry& g, const DrawFn& draw) {
     for (std::size_t at = svg.find(image); at != std::string::npos; at = svg.find(image, at + sharp.size()))
         svg.replace(at, image.size(), sharp);
     file.Write(svg);
-    return file.Error();
+    return file.Failure();
 }
 
 std::string WriteFigure(const std::string& path, const FigureSize& size, FigureFormat format,
@@ -140,15 +148,14 @@ std::string WriteFigure(const std::string& path, const FigureSize& size, FigureF
     OutFile file(path);
     if (!file.Ok()) return file.Error();
     const PageGeometry g = GeometryOf(size, format);
-    if (!g.Error.empty()) return "Couldn't write " + path + ": " + g.Error;
-    std::string err;
+    if (!g.Error.empty()) return FileFailure(FileErrorCode::Write, path, g.Error).Text;
+    FileError err;
     switch (format) {
         case FigureFormat::Png: err = WritePng(file, g, draw); break;
         case FigureFormat::Pdf: err = WritePdf(file, g, title, draw); break;
         case FigureFormat::Svg: err = WriteSvg(file, g, draw); break;
     }
-    // A figure that does not fit is the caller's to report, with the file's name.
-    if (!err.empty()) return err.rfind("Couldn't", 0) == 0 ? err : "Couldn't write " + path + ": " + err;
+    if (err.Failed()) return err.Text;
     return file.Commit();
 }
 

@@ -96,6 +96,8 @@ TEST(OutFile, EachFailingStepKeepsThePreviousFile) {
             ASSERT_TRUE(f.Ok());
             WriteBoth(f);
             error = f.Commit();
+            EXPECT_EQ(f.Failure().Code, FileErrorCode::Write);
+            EXPECT_EQ(f.Failure().Text, error);
         }
         EXPECT_EQ(error, "Couldn't write " + target + ": " + c.reason);
         EXPECT_EQ(ReadFile(target), Previous);
