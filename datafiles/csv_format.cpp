@@ -4,13 +4,15 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/smoothed_density.h"
+
 CsvUnits CsvUnitsFor(int unitSystem) {
     if (unitSystem == 1) return CsvUnits{"T", "Am2"};
     return CsvUnits{"Oe", "emu"};
 }
 
 std::string DensityColumn(const CsvUnits& u) {
-    return std::string(u.Half ? "Dens=-1/2 d2M/dHdHR (" : "Dens=-d2M/dHdHR (") + u.Moment + "/" + u.Field + "^2)";
+    return "Dens=" + DensityConvention(u.Half) + " (" + u.Moment + "/" + u.Field + "^2)";
 }
 
 namespace {

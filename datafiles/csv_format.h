@@ -13,9 +13,8 @@ struct CsvUnits {
 // The units of a data file's unit system: 0 cgs, 1 SI (the AGM's UnitSystem).
 CsvUnits CsvUnitsFor(int unitSystem);
 
-// Column name of the density, with its convention and unit:
-// "Dens=-d2M/dHdHR (emu/Oe^2)"; the program's density has no factor 1/2,
-// the literature's ("Dens=-1/2 d2M/dHdHR") has.
+// Column name of the density, with its convention (DensityConvention) and
+// unit: "Dens=-d2M/dHdHR (emu/Oe^2)".
 std::string DensityColumn(const CsvUnits& u);
 
 // Shortest round-trip text of v (std::to_chars); NaN and infinities give

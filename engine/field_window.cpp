@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "core/field_units.h"
+
 FieldWindow WindowOfHeader(const HeaderLimits& h) {
     FieldWindow w;
     w.HcMin = h.Hc1;
@@ -109,11 +111,11 @@ bool ReadField(const std::string& text, int unitSystem, double& v) {
     const std::string unit(end);
     double tesla = 0;  // of one unit; 0: the file's own unit
     if (unit == "T") tesla = 1;
-    else if (unit == "mT") tesla = 1e-3;
-    else if (unit == "Oe") tesla = 1e-4;
-    else if (unit == "kOe") tesla = 0.1;
+    else if (unit == "mT") tesla = 1 / MilliteslaPerTesla;
+    else if (unit == "Oe") tesla = 1 / OePerTesla;
+    else if (unit == "kOe") tesla = 1e3 / OePerTesla;
     else if (!unit.empty()) return false;
-    v = tesla == 0 ? d : d * tesla * (unitSystem == 1 ? 1.0 : 1e4);
+    v = tesla == 0 ? d : d * tesla * (unitSystem == 1 ? 1.0 : OePerTesla);
     return std::isfinite(v);
 }
 

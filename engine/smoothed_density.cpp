@@ -26,7 +26,8 @@ bool HasSmoothedCells(const AGM& a) {
 
 float DensityFactor(const AGM& a) { return a.HalfDensity ? 0.5f : 1.0f; }
 
-std::string DensityConvention(const AGM& a) { return a.HalfDensity ? "-1/2 d2M/dHdHR" : "-d2M/dHdHR"; }
+std::string DensityConvention(bool half) { return half ? "-1/2 d2M/dHdHR" : "-d2M/dHdHR"; }
+std::string DensityConvention(const AGM& a) { return DensityConvention(a.HalfDensity); }
 
 std::string ShownDensityName(const AGM& a) {
     if (a.Smoothing.Exact()) return "exact density";

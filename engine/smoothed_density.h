@@ -19,7 +19,9 @@ bool HasSmoothedCells(const AGM& a);
 // 1, or 0.5 with HalfDensity: the factor from the program's density to the
 // one exports and figures carry.
 float DensityFactor(const AGM& a);
-// "-d2M/dHdHR", or "-1/2 d2M/dHdHR" with HalfDensity.
+// "-d2M/dHdHR", or "-1/2 d2M/dHdHR" with half (HalfDensity): the program's
+// density has no factor 1/2, the literature's has.
+std::string DensityConvention(bool half);
 std::string DensityConvention(const AGM& a);
 // What the density plot shows, for titles and the console:
 // "exact density", "smoothed density, SF 5", or

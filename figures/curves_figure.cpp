@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "figures/line_colours.h"
+
 namespace {
 
 // Fitted spans leave this fraction of the span free on each side, so that
@@ -82,7 +84,7 @@ void DrawCurves(Canvas& c, const CurvesFigure& fig, const PlotFrame& f) {
     cairo_save(c.Cr);
     cairo_rectangle(c.Cr, f.X0, f.Y0, f.X1 - f.X0, f.Y1 - f.Y0);
     cairo_clip(c.Cr);
-    cairo_set_source_rgb(c.Cr, 0.10, 0.25, 0.55);
+    UseColour(c.Cr, LineBlue);
     cairo_set_line_width(c.Cr, std::max(0.05 * c.FontPt, 0.35));
     cairo_set_line_join(c.Cr, CAIRO_LINE_JOIN_BEVEL);
     cairo_set_antialias(c.Cr, CAIRO_ANTIALIAS_FAST);

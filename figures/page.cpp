@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr double MmPerInch = 25.4;
 constexpr int MaxPixels = 20000;  // per side; cairo's images stop at 32767
 
 }  // namespace
@@ -24,7 +23,7 @@ PageGeometry GeometryOf(const FigureSize& size, FigureFormat format) {
         g.Error = "Figure size " + ShortNumber(size.WidthMm) + " x " + ShortNumber(size.HeightMm) + " mm is not a size";
         return g;
     }
-    g.PxPerPt = size.Dpi / 72.0;
+    g.PxPerPt = size.Dpi / PtPerInch;
     const double wpx = std::round(size.WidthMm / MmPerInch * size.Dpi);
     const double hpx = std::round(size.HeightMm / MmPerInch * size.Dpi);
     if (!(wpx >= 16 && wpx <= MaxPixels && hpx >= 16 && hpx <= MaxPixels)) {
@@ -38,8 +37,8 @@ PageGeometry GeometryOf(const FigureSize& size, FigureFormat format) {
         g.WidthPt = wpx / g.PxPerPt;
         g.HeightPt = hpx / g.PxPerPt;
     } else {
-        g.WidthPt = size.WidthMm / MmPerInch * 72.0;
-        g.HeightPt = size.HeightMm / MmPerInch * 72.0;
+        g.WidthPt = size.WidthMm / MmPerInch * PtPerInch;
+        g.HeightPt = size.HeightMm / MmPerInch * PtPerInch;
     }
     return g;
 }

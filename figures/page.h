@@ -8,9 +8,14 @@
 #include "figures/canvas.h"
 #include "figures/figure.h"
 
+// The page's units: a figure's size is given in millimetres, its page is
+// laid out in points.
+constexpr double MmPerInch = 25.4;
+constexpr double PtPerInch = 72.0;
+
 struct PageGeometry {
     double WidthPt = 0, HeightPt = 0;  // the page
-    double PxPerPt = 1;                // Dpi / 72
+    double PxPerPt = 1;                // Dpi / PtPerInch
     int WidthPx = 0, HeightPx = 0;     // the PNG image
     std::string Error;                 // "" or what is wrong with the size
 };

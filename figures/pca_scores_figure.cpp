@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "figures/line_colours.h"
+
 namespace {
 
 constexpr double Margin = 0.08;  // of the span, free on each side: room for the labels
@@ -25,7 +27,7 @@ void DrawSimplex(Canvas& c, const PcaScoresFigure& fig, const PlotFrame& f) {
     cairo_t* cr = c.Cr;
     const double lw = std::max(0.08 * c.FontPt, 0.5);
     const double dash[2] = {4 * lw, 3 * lw};
-    cairo_set_source_rgb(cr, 0.75, 0.15, 0.10);
+    UseColour(cr, MarkRed);
     cairo_set_line_width(cr, lw);
     cairo_set_dash(cr, dash, 2, 0);
     for (std::size_t k = 0; k < n; ++k)
@@ -45,7 +47,7 @@ void DrawPoints(Canvas& c, const PcaScoresFigure& fig, const PlotFrame& f) {
     cairo_t* cr = c.Cr;
     const std::size_t n = std::min(fig.Px.size(), fig.Py.size());
     const double r = 0.25 * c.FontPt;
-    cairo_set_source_rgb(cr, 0.10, 0.25, 0.55);
+    UseColour(cr, LineBlue);
     for (std::size_t k = 0; k < n; ++k) {
         if (!std::isfinite(fig.Px[k]) || !std::isfinite(fig.Py[k])) continue;
         cairo_new_sub_path(cr);
@@ -63,7 +65,7 @@ void DrawLabels(Canvas& c, const PcaScoresFigure& fig, const PlotFrame& f) {
             std::find(fig.VertexLabels.begin(), fig.VertexLabels.end(), fig.Labels[k]) == fig.VertexLabels.end())
             DrawText(c, fig.Labels[k], f.X(fig.Px[k]) + 0.4 * c.FontPt, f.Y(fig.Py[k]) - 0.3 * c.FontPt, 0, 1, size);
     const std::size_t v = std::min({fig.Vx.size(), fig.Vy.size(), fig.VertexLabels.size()});
-    cairo_set_source_rgb(c.Cr, 0.75, 0.15, 0.10);
+    UseColour(c.Cr, MarkRed);
     for (std::size_t k = 0; k < v; ++k)
         DrawText(c, fig.VertexLabels[k], f.X(fig.Vx[k]) + 0.5 * c.FontPt, f.Y(fig.Vy[k]) + 0.5 * c.FontPt, 0, 0, size,
                  false, true);

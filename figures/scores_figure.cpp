@@ -4,16 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "figures/line_colours.h"
+
 namespace {
 
-struct Rgb {
-    double r, g, b;
-};
 // One colour per line, the chosen factor's mark apart from them all.
-constexpr Rgb LineColours[] = {{0.10, 0.25, 0.55}, {0.35, 0.55, 0.20}, {0.45, 0.35, 0.60}};
-constexpr Rgb ChosenColour = {0.75, 0.15, 0.10};
-
-void Use(cairo_t* cr, const Rgb& c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
+constexpr Rgb LineColours[] = {LineBlue, LineOlive, LineLilac};
+constexpr Rgb ChosenColour = MarkRed;
 
 bool Positive(double v) { return std::isfinite(v) && v > 0; }
 
@@ -26,7 +23,7 @@ void DrawLine(Canvas& c, const ScoresFigure& fig, const ScoresLine& line, const 
     cairo_t* cr = c.Cr;
     const double lw = std::max(0.08 * c.FontPt, 0.5), r = 0.25 * c.FontPt;
     const size_t n = std::min({fig.Factor.size(), line.Excess.size(), line.Error.size()});
-    Use(cr, colour);
+    UseColour(cr, colour);
     cairo_set_line_width(cr, lw);
     bool open = false;
     for (size_t i = 0; i < n; ++i) {
@@ -73,7 +70,7 @@ void DrawScores(Canvas& c, const ScoresFigure& fig, const PlotFrame& f) {
     const double lw = std::max(0.08 * c.FontPt, 0.5);
     if (fig.Chosen > 0) {
         const double dash[2] = {3 * lw, 3 * lw};
-        Use(cr, ChosenColour);
+        UseColour(cr, ChosenColour);
         cairo_set_line_width(cr, lw);
         cairo_set_dash(cr, dash, 2, 0);
         cairo_move_to(cr, f.X(fig.Chosen), f.Y0);
@@ -89,11 +86,11 @@ void DrawScores(Canvas& c, const ScoresFigure& fig, const PlotFrame& f) {
     const double size = c.FontPt, step = LineHeight(c, size);
     double y = f.Y0 + Pad * size;
     for (size_t k = 0; k < fig.Lines.size(); ++k, y += step) {
-        Use(cr, LineColours[k % colours]);
+        UseColour(cr, LineColours[k % colours]);
         DrawText(c, fig.Lines[k].Name, f.X1 - Pad * size, y, 1, 0, size);
     }
     if (fig.Chosen > 0) {
-        Use(cr, ChosenColour);
+        UseColour(cr, ChosenColour);
         DrawText(c, "chosen: SF " + std::to_string(fig.Chosen), f.X1 - Pad * size, y, 1, 0, size);
     }
     cairo_set_source_rgb(cr, 0, 0, 0);

@@ -4,17 +4,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "figures/line_colours.h"
+
 namespace {
 
 // Colours of the lines of one panel (the proportions of several end-members).
-constexpr double LineColours[][3] = {{0.10, 0.25, 0.55}, {0.75, 0.15, 0.10}, {0.10, 0.50, 0.20},
-                                     {0.55, 0.30, 0.60}, {0.85, 0.50, 0.05}, {0.30, 0.30, 0.30}};
+constexpr Rgb LineColours[] = {LineBlue, MarkRed, LineGreen, LinePurple, LineOrange, LineGrey};
 constexpr std::size_t NColours = sizeof LineColours / sizeof LineColours[0];
 
-void Colour(Canvas& c, std::size_t k) {
-    const double* rgb = LineColours[k % NColours];
-    cairo_set_source_rgb(c.Cr, rgb[0], rgb[1], rgb[2]);
-}
+void Colour(Canvas& c, std::size_t k) { UseColour(c.Cr, LineColours[k % NColours]); }
 
 void Span(const SeriesPanel& p, double& lo, double& hi) {
     lo = INFINITY, hi = -INFINITY;
