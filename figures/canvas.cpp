@@ -118,6 +118,11 @@ void DrawText(Canvas& c, const std::string& s, double x, double y, double ax, do
     cairo_restore(c.Cr);
 }
 
+PreparedAxis PrepareFittedAxis(const FigureAxis& axis, double dataMin, double dataMax) {
+    if (axis.Min != axis.Max) return PrepareAxis(axis, axis.Min, axis.Max);
+    return PrepareAxis(axis, dataMin, dataMax);
+}
+
 PreparedAxis PrepareAxis(const FigureAxis& axis, double min, double max) {
     PreparedAxis p;
     p.Label = axis.Label;

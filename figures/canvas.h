@@ -58,6 +58,9 @@ struct PreparedAxis {
 // Takes the span (min, max) and the axis's tics and label. A span of zero
 // width or with a non-finite end is widened around its middle.
 PreparedAxis PrepareAxis(const FigureAxis& axis, double min, double max);
+// The same over the axis's own span when it gives one (Min != Max), else
+// over the data's span (dataMin, dataMax).
+PreparedAxis PrepareFittedAxis(const FigureAxis& axis, double dataMin, double dataMax);
 
 // The framed plot area, in points (y downwards), and the data it shows.
 struct PlotFrame {

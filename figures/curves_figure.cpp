@@ -112,11 +112,9 @@ std::string DrawCurvesFigure(Canvas& c, const CurvesFigure& fig) {
     PlotFrame f;
     double lo, hi;
     Span(fig.Field, lo, hi);
-    if (fig.H.Min != fig.H.Max) lo = fig.H.Min, hi = fig.H.Max;
-    f.XAxis = PrepareAxis(fig.H, lo, hi);
+    f.XAxis = PrepareFittedAxis(fig.H, lo, hi);
     Span(fig.Moment, lo, hi);
-    if (fig.M.Min != fig.M.Max) lo = fig.M.Min, hi = fig.M.Max;
-    f.YAxis = PrepareAxis(fig.M, lo, hi);
+    f.YAxis = PrepareFittedAxis(fig.M, lo, hi);
 
     const std::string room = PlaceFullFrame(c, f, !fig.Title.empty());
     if (!room.empty()) return room;

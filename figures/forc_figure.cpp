@@ -110,12 +110,8 @@ void CoarserXTics(Canvas& c, const ForcFigure& fig, PlotFrame& f) {
 ForcLayout Layout(Canvas& c, const ForcFigure& fig) {
     ForcLayout L;
     const CellStats stats = StatsOf(fig.Cells);
-    double lo = stats.HcLo, hi = stats.HcHi;
-    if (fig.Hc.Min != fig.Hc.Max) lo = fig.Hc.Min, hi = fig.Hc.Max;
-    L.Frame.XAxis = PrepareAxis(fig.Hc, lo, hi);
-    lo = stats.HbLo, hi = stats.HbHi;
-    if (fig.Hb.Min != fig.Hb.Max) lo = fig.Hb.Min, hi = fig.Hb.Max;
-    L.Frame.YAxis = PrepareAxis(fig.Hb, lo, hi);
+    L.Frame.XAxis = PrepareFittedAxis(fig.Hc, stats.HcLo, stats.HcHi);
+    L.Frame.YAxis = PrepareFittedAxis(fig.Hb, stats.HbLo, stats.HbHi);
     L.Saturation = SaturationOf(fig, stats);
     L.Bar = PrepareAxis(fig.Bar, -L.Saturation, L.Saturation);
 

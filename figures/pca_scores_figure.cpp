@@ -79,10 +79,8 @@ std::string DrawPcaScoresFigure(Canvas& c, const PcaScoresFigure& fig) {
     double xlo, xhi, ylo, yhi;
     Span(fig.Px, fig.Vx, xlo, xhi);
     Span(fig.Py, fig.Vy, ylo, yhi);
-    if (fig.X.Min != fig.X.Max) xlo = fig.X.Min, xhi = fig.X.Max;
-    if (fig.Y.Min != fig.Y.Max) ylo = fig.Y.Min, yhi = fig.Y.Max;
-    f.XAxis = PrepareAxis(fig.X, xlo, xhi);
-    f.YAxis = PrepareAxis(fig.Y, ylo, yhi);
+    f.XAxis = PrepareFittedAxis(fig.X, xlo, xhi);
+    f.YAxis = PrepareFittedAxis(fig.Y, ylo, yhi);
     const std::string room = PlaceFullFrame(c, f, !fig.Title.empty());
     if (!room.empty()) return room;
     PaintBackground(c);

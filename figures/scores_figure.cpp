@@ -127,10 +127,8 @@ std::string DrawScoresFigure(Canvas& c, const ScoresFigure& fig) {
     xhi += 0.5;
     double ylo = 0, yhi = 0;
     ScoresLogSpan(fig, ylo, yhi);
-    if (fig.SF.Min != fig.SF.Max) xlo = fig.SF.Min, xhi = fig.SF.Max;
-    if (fig.Score.Min != fig.Score.Max) ylo = fig.Score.Min, yhi = fig.Score.Max;
-    f.XAxis = PrepareAxis(fig.SF, xlo, xhi);
-    f.YAxis = PrepareAxis(fig.Score, ylo, yhi);
+    f.XAxis = PrepareFittedAxis(fig.SF, xlo, xhi);
+    f.YAxis = PrepareFittedAxis(fig.Score, ylo, yhi);
     const std::string room = PlaceFullFrame(c, f, !fig.Title.empty());
     if (!room.empty()) return room;
     PaintBackground(c);
