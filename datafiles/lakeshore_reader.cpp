@@ -32,6 +32,7 @@
 #include "datafiles/data_line.h"
 #include "datafiles/reader_support.h"
 #include "datafiles/data_read.h"
+#include "datafiles/forc_order.h"
 #include "datafiles/kind_readers.h"
 
 // ---------------------------------------------------------------------------
@@ -552,6 +553,16 @@ void CheckLakeShoreEnd(const DataFileRecord& a) {
 void ReportLakeShoreData(DataRead& r) {
     const DataState& D = StateOf<LakeShoreState>(r).D;
     CheckLakeShoreEnd(r.Rec);
+    // Flagged first readings start a FORC above its true reversal field,
+    // maybe above the FORC before it: the analysis needs them in order.
+    const std::vector<uint16_t> moved = OrderForcsByReversalField(r.Rec);
+    if (!moved.empty()) {
+        std::cout << "Put the FORCs of " << FileName()
+                  << " in order by reversal field (the first good reading of each); moved:";
+        for (std::size_t i = 0; i < moved.size(); ++i)
+            std::cout << (i ? ", FORC " : " FORC ") << moved[i] + 1 << " (segment " << 2 * moved[i] + 1 << ")";
+        std::cout << std::endl;
+    }
     std::cout << "Left out " << D.Flagged << " flagged readings (status other than GOOD)" << std::endl;
     if (D.NoCalibration)
         std::cout << D.NoCalibration

@@ -120,6 +120,10 @@ TEST(ReadLakeShore, LayoutsThatRead) {
          {"ABRead 2 FORCs, fewer than NForc = 3 promised!", fewer}, true},
         {"a flagged calibration reading", Apply(ls, {{"3.1,GOOD,GOOD", "3.1,GOOD,BAD"}}),
          {"Left out 2 flagged readings", "1 FORCs have no good calibration reading"}},
+        {"a FORC's first reading flagged: it starts above the FORC before it",
+         Apply(ls, {{"7.7,GOOD,GOOD", "7.7,GOOD,INVALID"}}),
+         {"Put the FORCs of data.frc in order by reversal field (the first good reading of each); moved: FORC 2 "
+          "(segment 3), FORC 3 (segment 5)\n"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
