@@ -25,6 +25,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/fatal.h"
@@ -44,7 +45,9 @@ namespace {
 // table fixed in size.
 constexpr int MaxColumns = 64;
 
-inline bool Blank(char c) { return c == ' ' || c == '\t'; }
+// White space around a column, CR included: a stray CR before the CR LF of
+// a row must not make its last column another text.
+inline bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
 // A column's text without the blanks around it, in place.
 void Trim(const char*& b, const char*& e) {
@@ -167,8 +170,43 @@ struct Layout {
     bool HCalGiven = false;  // else HCal is the field of the first calibration reading
 };
 
+// The statuses that left readings out, with their counts, in the order met;
+// past a few distinct ones the rest are counted together.
+struct FlagCounts {
+    static constexpr std::size_t MaxNames = 8;
+    std::vector<std::pair<std::string, uint64_t>> ByStatus;
+    uint64_t Others = 0;
+    void Add(const char* b, const char* e) {
+        for (auto& s : ByStatus)
+            if (s.first.size() == static_cast<std::size_t>(e - b) && std::equal(b, e, s.first.begin())) {
+                ++s.second;
+                return;
+            }
+        if (ByStatus.size() < MaxNames && e - b <= 40) {
+            ByStatus.emplace_back(std::string(b, e), 1);
+        } else {
+            ++Others;
+        }
+    }
+};
+
+// A status as the count shows it, quoted, control characters as escapes:
+// 'GOOD\r' must not look like GOOD.
+std::string QuotedStatus(const std::string& s) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out = "'";
+    for (unsigned char c : s) {
+        if (c == '\r') out += "\\r";
+        else if (c == '\t') out += "\\t";
+        else if (c < 0x20 || c == 0x7F) out += std::string("\\x") + hex[c >> 4] + hex[c & 15];
+        else out += static_cast<char>(c);
+    }
+    return ShownText(out + "'");
+}
+
 struct DataState {
     uint64_t Flagged = 0;        // readings left out: a status other than GOOD
+    FlagCounts FlaggedBy;
     uint32_t NoCalibration = 0;  // FORCs whose calibration segment had no good reading
     bool HaveMCal0 = false;      // a calibration moment has been read: the drift reference
     bool HaveHCal = false;
@@ -355,6 +393,7 @@ struct Reading {
 };
 
 void NumberField(const DataLine& l, const char* b, const char* e, float& v, const char* name) {
+    Trim(b, e);
     const char* p = b;
     if (ParseNumber(p, e, v) && p == e) return;
     const std::string text = Trimmed(b, e);
@@ -399,6 +438,7 @@ void ParseReading(LakeShoreState& st, const DataLine& l, uint32_t expected, Read
         const char* ge = e[L.Status[i]];
         Trim(gb, ge);
         r.Good = ge - gb == 4 && std::memcmp(gb, "GOOD", 4) == 0;
+        if (!r.Good) D.FlaggedBy.Add(gb, ge);
     }
     if (!r.Good) {
         ++D.Flagged;
@@ -563,7 +603,14 @@ void ReportLakeShoreData(DataRead& r) {
             std::cout << (i ? ", FORC " : " FORC ") << moved[i] + 1 << " (segment " << 2 * moved[i] + 1 << ")";
         std::cout << std::endl;
     }
-    std::cout << "Left out " << D.Flagged << " flagged readings (status other than GOOD)" << std::endl;
+    std::cout << "Left out " << D.Flagged << " flagged readings (status other than GOOD)";
+    const char* sep = ": ";
+    for (const auto& st : D.FlaggedBy.ByStatus) {
+        std::cout << sep << st.second << " " << QuotedStatus(st.first);
+        sep = ", ";
+    }
+    if (D.FlaggedBy.Others) std::cout << sep << D.FlaggedBy.Others << " of other statuses";
+    std::cout << std::endl;
     if (D.NoCalibration)
         std::cout << D.NoCalibration
                   << " FORCs have no good calibration reading: no drift correction for them" << std::endl;
