@@ -208,7 +208,9 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job, const B
 
     const Vbl& mr = TheAnalysis->V(V_Mr);
     const Vbl& m = TheAnalysis->V(V_M);
-    if (a.Mr && m.Max > m.Min) {
+    // A search that found nothing leaves its start values (Max below Min):
+    // no fraction then, never a difference of them.
+    if (a.Mr && m.Max > m.Min && mr.Max >= mr.Min) {
         r.ReversibleFraction = (static_cast<double>(mr.Max) - mr.Min) / (static_cast<double>(m.Max) - m.Min);
         r.HaveReversible = std::isfinite(r.ReversibleFraction);
     }

@@ -370,6 +370,20 @@ TEST(IncompleteMap, NoOutputAndAFailureNamingTheFileAndTheForcs) {
     }
 }
 
+// No start value of a search reaches the summary: every point of each FORC
+// dropped leaves the reversible curve without a point.
+TEST(BatchRun, AnEmptySearchGivesAnEmptyValue) {
+    const std::string dir = MakeTempDir();
+    const RunResult r =
+        RunTalvex({"--batch", "--quiet", "--drop-right", "65535", Sample("single_hysteron.agm")}, dir);
+    const std::string summary = ReadFile(dir + "/summary.csv");
+    auto rows = SummaryRows(summary);
+    ASSERT_EQ(rows.size(), 1u) << r.out;
+    EXPECT_EQ(rows[0]["reversible_fraction"], "");
+    EXPECT_EQ(rows[0]["peak_Hc"], "");
+    EXPECT_EQ(summary.find("e+3"), std::string::npos) << summary;
+}
+
 // --------------------------------------------------------------- script commands
 
 TEST(ResultCommands, AScriptWritesTheGridProfilesAndFiguresWithoutADisplay) {
