@@ -36,6 +36,9 @@ struct DataRead {
     // word: what follows up to the first calibration line is white space.
     bool AtUnitsLine = false;
     std::string Field;              // the first field of a comma-separated row
+    // The header's "Number of segments" as read: a FORC file has two per
+    // FORC, so it may pass the FORC limit (Rec.NSegs keeps at most 65535).
+    int64_t Segments = 0;
     std::unique_ptr<KindState> State;
 };
 

@@ -24,10 +24,12 @@
 // ---------------------------------------------------------------------------
 // [1] the bounded growth of the point arrays
 
-void CheckForcCount(int64_t count) {
+void CheckCountOf(int64_t count, const std::string& name) {
     const int64_t shown = std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, count));
-    TheScript->CheckCount(static_cast<int32_t>(shown), "Number of FORCs");
+    TheScript->CheckCount(static_cast<int32_t>(shown), name);
 }
+
+void CheckForcCount(int64_t count) { CheckCountOf(count, "Number of FORCs"); }
 
 void GrowPointArrays(DataRead& r, uint64_t need) {
     uint64_t n = need;

@@ -25,13 +25,16 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/fatal.h"
+#include "core/field_units.h"
 #include "core/script.h"
 #include "datafiles/data_line.h"
 #include "datafiles/reader_support.h"
 #include "datafiles/data_read.h"
+#include "datafiles/forc_order.h"
 #include "datafiles/kind_readers.h"
 
 // ---------------------------------------------------------------------------
@@ -43,7 +46,9 @@ namespace {
 // table fixed in size.
 constexpr int MaxColumns = 64;
 
-inline bool Blank(char c) { return c == ' ' || c == '\t'; }
+// White space around a column, CR included: a stray CR before the CR LF of
+// a row must not make its last column another text.
+inline bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
 // A column's text without the blanks around it, in place.
 void Trim(const char*& b, const char*& e) {
@@ -166,8 +171,43 @@ struct Layout {
     bool HCalGiven = false;  // else HCal is the field of the first calibration reading
 };
 
+// The statuses that left readings out, with their counts, in the order met;
+// past a few distinct ones the rest are counted together.
+struct FlagCounts {
+    static constexpr std::size_t MaxNames = 8;
+    std::vector<std::pair<std::string, uint64_t>> ByStatus;
+    uint64_t Others = 0;
+    void Add(const char* b, const char* e) {
+        for (auto& s : ByStatus)
+            if (s.first.size() == static_cast<std::size_t>(e - b) && std::equal(b, e, s.first.begin())) {
+                ++s.second;
+                return;
+            }
+        if (ByStatus.size() < MaxNames && e - b <= 40) {
+            ByStatus.emplace_back(std::string(b, e), 1);
+        } else {
+            ++Others;
+        }
+    }
+};
+
+// A status as the count shows it, quoted, control characters as escapes:
+// 'GOOD\r' must not look like GOOD.
+std::string QuotedStatus(const std::string& s) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out = "'";
+    for (unsigned char c : s) {
+        if (c == '\r') out += "\\r";
+        else if (c == '\t') out += "\\t";
+        else if (c < 0x20 || c == 0x7F) out += std::string("\\x") + hex[c >> 4] + hex[c & 15];
+        else out += static_cast<char>(c);
+    }
+    return ShownText(out + "'");
+}
+
 struct DataState {
     uint64_t Flagged = 0;        // readings left out: a status other than GOOD
+    FlagCounts FlaggedBy;
     uint32_t NoCalibration = 0;  // FORCs whose calibration segment had no good reading
     bool HaveMCal0 = false;      // a calibration moment has been read: the drift reference
     bool HaveHCal = false;
@@ -322,7 +362,7 @@ void ReadLakeShoreHeader(DataRead& r, const std::string& line1) {
     ReadColumnRow(L, l);
 
     // Header fields are in tesla; the points are stored in the file's units.
-    const double scale = a.UnitSystem == 1 ? 1.0 : 1e4;
+    const double scale = a.UnitSystem == 1 ? 1.0 : OePerTesla;
     a.HNcr = static_cast<float>(hv.Step * scale);
     if (hv.HaveSat) a.HSat = static_cast<float>(hv.Sat * scale);
     if (hv.HaveCal) a.HCal = static_cast<float>(hv.Cal * scale);
@@ -354,6 +394,7 @@ struct Reading {
 };
 
 void NumberField(const DataLine& l, const char* b, const char* e, float& v, const char* name) {
+    Trim(b, e);
     const char* p = b;
     if (ParseNumber(p, e, v) && p == e) return;
     const std::string text = Trimmed(b, e);
@@ -398,6 +439,7 @@ void ParseReading(LakeShoreState& st, const DataLine& l, uint32_t expected, Read
         const char* ge = e[L.Status[i]];
         Trim(gb, ge);
         r.Good = ge - gb == 4 && std::memcmp(gb, "GOOD", 4) == 0;
+        if (!r.Good) D.FlaggedBy.Add(gb, ge);
     }
     if (!r.Good) {
         ++D.Flagged;
@@ -552,7 +594,24 @@ void CheckLakeShoreEnd(const DataFileRecord& a) {
 void ReportLakeShoreData(DataRead& r) {
     const DataState& D = StateOf<LakeShoreState>(r).D;
     CheckLakeShoreEnd(r.Rec);
-    std::cout << "Left out " << D.Flagged << " flagged readings (status other than GOOD)" << std::endl;
+    // Flagged first readings start a FORC above its true reversal field,
+    // maybe above the FORC before it: the analysis needs them in order.
+    const std::vector<uint16_t> moved = OrderForcsByReversalField(r.Rec);
+    if (!moved.empty()) {
+        std::cout << "Put the FORCs of " << FileName()
+                  << " in order by reversal field (the first good reading of each); moved:";
+        for (std::size_t i = 0; i < moved.size(); ++i)
+            std::cout << (i ? ", FORC " : " FORC ") << moved[i] + 1 << " (segment " << 2 * moved[i] + 1 << ")";
+        std::cout << std::endl;
+    }
+    std::cout << "Left out " << D.Flagged << " flagged readings (status other than GOOD)";
+    const char* sep = ": ";
+    for (const auto& st : D.FlaggedBy.ByStatus) {
+        std::cout << sep << st.second << " " << QuotedStatus(st.first);
+        sep = ", ";
+    }
+    if (D.FlaggedBy.Others) std::cout << sep << D.FlaggedBy.Others << " of other statuses";
+    std::cout << std::endl;
     if (D.NoCalibration)
         std::cout << D.NoCalibration
                   << " FORCs have no good calibration reading: no drift correction for them" << std::endl;

@@ -286,7 +286,12 @@ void ReadSCRIPT(DataRead& r) {
                     if (f.fail()) FatalStop("after Number of Data line" + ShownText(w));
                 } else if (At(w3, 0) == 's') {
                     s.CheckScript(w3, "segments");
-                    ReadValueOrNA(f, r.Rec.NSegs);
+                    // Checked against the kind's own limit once the kind is known.
+                    int64_t wide = r.Segments;
+                    if (ReadCountOrNA(f, wide, 0, 65535, false)) {
+                        r.Segments = wide;
+                        r.Rec.NSegs = static_cast<uint16_t>(std::clamp<int64_t>(wide, 0, 65535));
+                    }
                 } else {
                     FatalStop("Unrec. line:" + ShownText(w + w2 + w3));
                 }
@@ -336,10 +341,12 @@ void ReadMicroMagColumns(DataRead& r) { ReadColumnTitles(r); }
 
 void MakeMicroMagForcRoom(DataRead& r) {
     DataFileRecord& d = r.Rec;
-    if (d.NSegs != 2 * d.NForcF)
-        std::cout << "NSegs=" << d.NSegs << " should be twice NForc= " << d.NForcF
+    // Two segments per FORC: the FORC limit holds for half of them.
+    CheckCountOf(r.Segments < 0 ? r.Segments : r.Segments / 2, "Number of FORCs (half the Number of segments)");
+    if (r.Segments != 2 * int64_t{d.NForcF})
+        std::cout << "NSegs=" << r.Segments << " should be twice NForc= " << d.NForcF
                   << " and it isn't! Will reserve space for larger." << std::endl;
-    uint16_t h = d.NSegs / 2;
+    const uint16_t h = static_cast<uint16_t>(r.Segments / 2);
     d.NForc = std::max(d.NForcF, h);
     // "Number of data" counts one calibration point per FORC.
     uint16_t calib = std::min(d.NForcF, h);
@@ -352,6 +359,8 @@ void MakeMicroMagForcRoom(DataRead& r) {
 void ReadLoopSegmentTable(DataRead& r) {
     std::cout << "Hysteresis mode NOT recently debugged, press key" << std::endl;
     WaitKey();
+    // One curve per segment: the curve limit holds for the segments.
+    CheckCountOf(r.Segments, "Number of segments (one curve each)");
     GrowPointArrays(r, r.Rec.NData);
     ReadSegmentTable(r);
     // One curve per segment: the header's count of curves is NSegs.

@@ -115,9 +115,9 @@ void ReadMultiSegmentHeader(DataRead& r, const std::string&) {
     const DataFileRecord& d = r.Rec;
     const uint64_t last = t.Rows.empty() ? 0 : t.Rows.back().FinalIndex;
     std::cout << "Segment table of " << t.Rows.size() << " segments and " << last << " readings" << std::endl;
-    if (t.Rows.size() != d.NSegs)
+    if (static_cast<int64_t>(t.Rows.size()) != r.Segments)
         FatalStop("The segment table of " + TheScript->AGMFileName + " has " + std::to_string(t.Rows.size()) +
-                  " rows where the SCRIPT block announces " + std::to_string(d.NSegs) + " segments");
+                  " rows where the SCRIPT block announces " + std::to_string(r.Segments) + " segments");
     if (last != d.NData)
         FatalStop("The segment table of " + TheScript->AGMFileName + " counts " + std::to_string(last) +
                   " readings where the SCRIPT block announces " + std::to_string(d.NData) + " data");

@@ -62,6 +62,8 @@ bool ReadCountOrNA(std::istream& is, int64_t& v, int64_t lo, int64_t hi, bool in
 // A header's count of FORCs, read wide and checked before it is narrowed:
 // "70000" or "-1" would otherwise come out of the extraction as 65535.
 void CheckForcCount(int64_t count);
+// The same for another count of at most 65535, by its name.
+void CheckCountOf(int64_t count, const std::string& name);
 inline bool ReadValueOrNA(std::istream& is, uint16_t& v) {
     int64_t wide = 0;
     if (!ReadCountOrNA(is, wide, 0, 65535, false)) return false;

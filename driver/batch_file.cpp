@@ -178,7 +178,13 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job, const B
     // has no FORCs to take a density from.
     a.AFlags |= AF_MR;
     if (forc) a.WantDensity();
-    a.Analyse();
+    const AnalysisPass pass = a.Analyse();
+    // A map of part of the data is no result: nothing of it is written.
+    if (forc && pass.Cells && !pass.Cells->Complete()) {
+        r.Error = IncompleteMapLine(job.File, *pass.Cells);
+        std::cout << r.Error << std::endl;
+        return r;
+    }
     SmoothingChoice chosen;
     if (automatic && forc) {
         // Chosen on the corrected points; the next pass computes only the smoothing.
@@ -202,7 +208,9 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job, const B
 
     const Vbl& mr = TheAnalysis->V(V_Mr);
     const Vbl& m = TheAnalysis->V(V_M);
-    if (a.Mr && m.Max > m.Min) {
+    // A search that found nothing leaves its start values (Max below Min):
+    // no fraction then, never a difference of them.
+    if (a.Mr && m.Max > m.Min && mr.Max >= mr.Min) {
         r.ReversibleFraction = (static_cast<double>(mr.Max) - mr.Min) / (static_cast<double>(m.Max) - m.Min);
         r.HaveReversible = std::isfinite(r.ReversibleFraction);
     }

@@ -104,6 +104,16 @@ static void BringDensityUpToDate(Script& s, const std::string& command) {
     }
 }
 
+// A map the plaquettes could not finish is not written: the command says
+// why, and the run counts the file as not written (it ends non-zero).
+static bool MapIsComplete(const Script& s, const std::string& command) {
+    const DensityResults& cells = TheAGM->Cells;
+    if (cells.Complete()) return true;
+    std::cout << command << ": " << IncompleteMapLine(s.AGMFileName, cells) << std::endl;
+    CountFailedWrite();
+    return false;
+}
+
 // "writeGrid", "writeProfiles", "writeFigure FORMATS": the density on a
 // regular grid, its profiles, the figures; named after runID.
 static void WriteResultCommand(Script& s, const std::string& word, std::istream& is) {
@@ -120,7 +130,10 @@ static void WriteResultCommand(Script& s, const std::string& word, std::istream&
     }
     // A hysteresis loop has no density: its figure shows the curves alone.
     const bool density = a.AGMode != HysteresisLoopFile;
-    if (density) BringDensityUpToDate(s, word);
+    if (density) {
+        BringDensityUpToDate(s, word);
+        if (!MapIsComplete(s, word)) return;
+    }
     DensityViews views;
     const std::string none = density ? MakeDensityViews(a, views) : "a hysteresis loop has no density";
     if (kind != 'F' && !none.empty()) {
@@ -400,7 +413,7 @@ bool ReadCommand(Script& s, std::istream& is) {
             if (IsWriteDensity(word)) {
                 s.CheckScript(word, "writeDensity");
                 BringDensityUpToDate(s, "writeDensity");
-                WriteDensityFile(*TheAGM);
+                if (MapIsComplete(s, "writeDensity")) WriteDensityFile(*TheAGM);
             } else if (IsWriteResult(word)) {
                 const char kind = At(word, 5);
                 s.CheckScript(word, kind == 'F' ? "writeFigure" : kind == 'G' ? "writeGrid" : "writeProfiles");

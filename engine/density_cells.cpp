@@ -36,3 +36,7 @@ double FieldStepOfCells(const std::vector<DensityCell>& cells) {
     std::nth_element(heights.begin(), mid, heights.end());
     return *mid;
 }
+
+std::string IncompleteMapLine(const std::string& file, const DensityResults& cells) {
+    return "The map of " + file + " is not complete, nothing of it is written: " + cells.WhyIncomplete;
+}

@@ -3,6 +3,7 @@
 // (H, HR) plane, taken from the six-vertex arrays CalcPlaquettes fills, for
 // the exports and figures that need no GL.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // The corners of cell k of the six-vertex arrays CalcPlaquettes fills:
@@ -34,10 +35,18 @@ struct SmoothedCells {
 // figures: the exact density of every plaquette cell (filled with the
 // plaquettes, whatever the display shows) and, while a smoothing factor is
 // set and the smoothing is current, the smoothed cells.
+// A walk that bailed out leaves the cells it made: a map of part of the
+// data, which no writer may give out as the file's result.
 struct DensityResults {
     std::vector<float> Exact;  // -d2M/dH dHR of each cell; NaN: undefined
     SmoothedCells Smoothed;    // empty while SF is 0
+    bool Incomplete = false;   // the plaquettes stopped before the last pair of FORCs
+    std::string WhyIncomplete; // which FORCs stopped them and why; empty when complete
+    bool Complete() const { return !Incomplete; }
 };
+
+// "The map of FILE is not complete, nothing of it is written: " and the reason.
+std::string IncompleteMapLine(const std::string& file, const DensityResults& cells);
 
 // One plaquette between the upper curve f and the lower curve g = f + 1.
 // The density is -d2M/dH dHR with no factor one half.

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/fatal.h"
+#include "core/number_text.h"
 #include "core/script.h"
 #include "engine/agm.h"
 #include "engine/analysis.h"
@@ -32,6 +33,9 @@ namespace {
 
 enum class WalkEnd { Done, BailOut, Restart };
 
+// FORC f and the next, counted from 1 as the file lists them.
+std::string ForcPair(uint32_t f) { return std::to_string(f + 1) + " and " + std::to_string(f + 2); }
+
 // Smallest and largest density met (magnitudes when the Dens variable is
 // rectified); applied to the variable once the walk ends.
 struct DensRange {
@@ -49,7 +53,8 @@ struct DensRange {
 // spacing that decides when two points are too close to get columns of their
 // own. The vertex arrays are not reallocated here: when they are full the
 // caller enlarges them and starts again.
-WalkEnd PlaquetteWalk(AGM& ag, float s, uint32_t& n, DensRange& range) {
+// A bail-out names the FORCs in why.
+WalkEnd PlaquetteWalk(AGM& ag, float s, uint32_t& n, DensRange& range, std::string& why) {
     const float* H = ag.HCor;
     const float* M = ag.MCor;
     float* HI = ag.PreisNet_HI;
@@ -73,6 +78,8 @@ WalkEnd PlaquetteWalk(AGM& ag, float s, uint32_t& n, DensRange& range) {
         const float HRf = H[a], HRg = H[b];
         if (HRg > HRf) {
             std::cout << "FORCS not in order? HR increases " << HRf << " to " << HRg << std::endl;
+            why = "FORCs " + ForcPair(f) + " are not in order: the reversal field rises from " +
+                  ShortNumber(HRf) + " to " + ShortNumber(HRg);
             return WalkEnd::BailOut;
         }
         // Bracket the upper curve's reversal field on the lower curve.
@@ -100,6 +107,9 @@ WalkEnd PlaquetteWalk(AGM& ag, float s, uint32_t& n, DensRange& range) {
             if (HL >= Hhi) {
                 std::cout << "\nZero coercivity? at H=" << HL << " to " << Hhi << ", HR=" << HRg
                           << ", M=" << M[lo] << " to " << M[hi] << std::endl;
+                why = "FORCs " + ForcPair(f) + " (reversal fields " + ShortNumber(HRf) + " and " +
+                      ShortNumber(HRg) + "): two points at the field " + ShortNumber(HL) +
+                      ", or a field that falls";
                 return WalkEnd::BailOut;
             }
             const float Mi = M[lo] + (M[hi] - M[lo]) * (Hc - HL) / (Hhi - HL);
@@ -136,6 +146,8 @@ WalkEnd PlaquetteWalk(AGM& ag, float s, uint32_t& n, DensRange& range) {
                 const float A = (width + width) * 0.5f * dHR;
                 if (A == 0) {
                     std::cout << "Area = 0!!" << std::endl;
+                    why = "FORCs " + ForcPair(f) + " have one reversal field, " + ShortNumber(HRf) +
+                          ": their cells have no area";
                     return WalkEnd::BailOut;
                 }
                 const float rho = (dMp - dM) / A;
@@ -259,6 +271,8 @@ void AGM::CalcPlaquettes() {
     uint32_t n = 0;
     bool restarted = false;
     float s = HNcr;
+    WalkEnd end = WalkEnd::Done;
+    std::string why;
     for (;;) {
         std::cout << "\nStarting CalcPlaquettes with long FORC #" << LongFORC << std::endl;
         if (!TempNet_Info) TempNet_Info = new NetInfo;
@@ -291,7 +305,8 @@ void AGM::CalcPlaquettes() {
         VD.StartSearch();
         n = 0;
         DensRange range{VD.Rectify != 0};
-        const WalkEnd end = iStart ? PlaquetteWalk(*this, s, n, range) : WalkEnd::Done;
+        why.clear();
+        end = iStart ? PlaquetteWalk(*this, s, n, range, why) : WalkEnd::Done;
         if (range.lo <= range.hi) {
             VD.Widen(range.lo);
             VD.Widen(range.hi);
@@ -343,6 +358,8 @@ void AGM::CalcPlaquettes() {
     Cells.Exact.resize(n / 6);
     for (uint32_t k = 0; k < n / 6; ++k) Cells.Exact[k] = DensityOfCell(PreisNet_Dens, k);
     Cells.Smoothed = {};
+    Cells.Incomplete = end == WalkEnd::BailOut;
+    Cells.WhyIncomplete = Cells.Incomplete ? why : std::string();
     PreisNet_Info->DataStale = 0;
     PreisNet_Info->BufStale = 1;
     TheAnalysis->Stale = true;  // new cells to draw

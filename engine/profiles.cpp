@@ -55,7 +55,9 @@ void PeakAndProfiles(const RegularGrid& g, DensityProfiles& p) {
                 found = true;
             }
         }
-    if (!found) {
+    // A map with no positive node (all zero, or all below zero) has no peak.
+    if (!found || !(p.PeakDens > 0)) {
+        p.PeakDens = NAN;
         p.AlongHc.assign(g.NHc, NAN);
         p.AlongHb.assign(g.NHb, NAN);
         return;

@@ -431,6 +431,40 @@ TEST(ReadDataFiles, HeaderCountsAreReadWhole) {
     }
 }
 
+// A MicroMag FORC file has two segments per FORC: its segment count may be
+// twice the FORC limit; a hysteresis loop has a curve per segment.
+TEST(ReadDataFiles, SegmentCountsAreCheckedOnTheKindsLimit) {
+    struct Case {
+        const char* fixture;
+        std::vector<std::pair<std::string, std::string>> edits;
+        int status;
+        std::string printed;
+    };
+    const std::string mmSegs = "Number of segments  6", mmForcs = "NForc               3";
+    const std::vector<Case> cases = {
+        {MM, {{mmForcs, "NForc               40000"}, {mmSegs, "Number of segments  80000"}}, 0,
+         "Read 3 FORCs, fewer than NForc = 40000 promised!"},
+        {MM, {{mmForcs, "NForc               65535"}, {mmSegs, "Number of segments  131070"}}, 0,
+         "Read 3 FORCs, fewer than NForc = 65535 promised!"},
+        {MM, {{mmSegs, "Number of segments  131072"}}, 1,
+         "Number of FORCs (half the Number of segments) is too big:65536, max=65535\n"},
+        {MM, {{mmSegs, "Number of segments  -2"}}, 1, "Number of FORCs (half the Number of segments) is negative:-2\n"},
+        {HY, {{"Number of segments  2", "Number of segments  70000"}}, 1,
+         "Number of segments (one curve each) is too big:70000, max=65535\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edits.back().second);
+        std::string text = FromCrLf(Fixture(c.fixture));
+        for (const auto& e : c.edits) text = Edit(text, e.first, e.second);
+        RunResult r = ReadDataFile(text);
+        EXPECT_EQ(r.status, c.status) << r.out;
+        ExpectInOrder(r.out, {c.printed});
+        if (c.status == 0) {
+            EXPECT_EQ(r.out.find("too big"), std::string::npos) << r.out;
+        }
+    }
+}
+
 // Names that are no regular file stop at once, naming what they are: a FIFO
 // without a writer must not block the open, /dev/zero must not be read; a
 // file of 2 GB without a line end stops at its first 64 KB.

@@ -70,7 +70,7 @@ TEST(ReadLakeShore, PointsDriftUnitsAndSettings) {
     EXPECT_NEAR(a.DriftM[2], 2e-8, 1e-12);
     ExpectInOrder(out, {"Reading Lake Shore VSM FORC file", "Read NForc=3", "Lake Shore VSM software version 1.3",
                         "Units:SI", "Read HNcr=0.1, HSat=1.5", "ABCRead 3 FORCs, ",
-                        "Left out 1 flagged readings (status other than GOOD)\n",
+                        "Left out 1 flagged readings (status other than GOOD): 1 'OVERLOAD'\n",
                         "Time stamps from 0 s to 8.5 s\n"});
 }
 
@@ -120,6 +120,19 @@ TEST(ReadLakeShore, LayoutsThatRead) {
          {"ABRead 2 FORCs, fewer than NForc = 3 promised!", fewer}, true},
         {"a flagged calibration reading", Apply(ls, {{"3.1,GOOD,GOOD", "3.1,GOOD,BAD"}}),
          {"Left out 2 flagged readings", "1 FORCs have no good calibration reading"}},
+        {"a stray CR before every CR LF", ToCrLf(Apply(ls, {{"GOOD\n", "GOOD\r\n"}})),
+         {"ABCRead 3 FORCs, Found 6 points", "Left out 1 flagged readings (status other than GOOD): 1 'OVERLOAD'\n"}},
+        {"blanks around a status and a number", Apply(ls, {{"4.6,GOOD,GOOD", "4.6, GOOD\t,\vGOOD "},
+                                                          {"0.19995,1.02E-05", "0.19995 \r,\f1.02E-05\r"}}),
+         {"ABCRead 3 FORCs, Found 6 points"}},
+        {"the count names each status",
+         Apply(ls, {{"4.6,GOOD,GOOD", "4.6,INVALID,GOOD"}, {"8.1,GOOD,GOOD", "8.1,GOOD,GO\rOD\x01"}}),
+         {"ABCRead 3 FORCs, Found 4 points",
+          "Left out 3 flagged readings (status other than GOOD): 1 'INVALID', 1 'OVERLOAD', 1 'GO\\rOD\\x01'\n"}},
+        {"a FORC's first reading flagged: it starts above the FORC before it",
+         Apply(ls, {{"7.7,GOOD,GOOD", "7.7,GOOD,INVALID"}}),
+         {"Put the FORCs of data.frc in order by reversal field (the first good reading of each); moved: FORC 2 "
+          "(segment 3), FORC 3 (segment 5)\n"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

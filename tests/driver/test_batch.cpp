@@ -309,6 +309,81 @@ TEST(BatchRun, WritesThatFailKeepThePreviousFiles) {
     EXPECT_EQ(listing.find(".part"), std::string::npos) << listing;
 }
 
+// The single hysteron with FORCs 11 and 12 swapped: the plaquettes stop at
+// the pair whose reversal field rises.
+std::string SwappedForcs() {
+    const std::string text = ReadFile(Sample("single_hysteron.agm"));
+    const std::string head = "(emu)   \n";
+    const std::size_t data = text.find(head) + head.size();
+    std::vector<std::string> segments = Split(text.substr(data), '\n');
+    // Lines to segments: calibration and FORC alternate, an empty line after each.
+    std::vector<std::string> blocks(1);
+    for (const std::string& line : segments) {
+        if (line.empty()) {
+            if (!blocks.back().empty()) blocks.emplace_back();
+        } else {
+            blocks.back() += line + "\n";
+        }
+    }
+    std::swap(blocks[2 * 10 + 1], blocks[2 * 11 + 1]);
+    std::string out = text.substr(0, data);
+    for (const std::string& b : blocks)
+        if (!b.empty()) out += b + "\n";
+    return out;
+}
+
+TEST(IncompleteMap, NoOutputAndAFailureNamingTheFileAndTheForcs) {
+    const std::string dir = MakeTempDir();
+    WriteFile(dir + "/swapped.agm", SwappedForcs());
+    const char* why = "The map of swapped.agm is not complete, nothing of it is written: FORCs 11 and 12 are not "
+                      "in order: the reversal field rises from";
+    {
+        SCOPED_TRACE("batch");
+        const RunResult r = RunTalvex({"--batch", "--quiet", "--out", "out", "swapped.agm"}, dir);
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_NE(r.out.find("0 of 1 files done"), std::string::npos) << r.out;
+        auto rows = SummaryRows(ReadFile(dir + "/out/summary.csv"));
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0]["status"], "failed");
+        const std::string summary = ReadFile(dir + "/out/summary.csv");
+        EXPECT_NE(summary.find(std::string(",failed,\"") + why), std::string::npos) << summary;
+        for (const char* out : {"_dens.csv", "_grid.csv", "_profiles.csv", "_forc.png", "_curves.png"})
+            EXPECT_FALSE(Exists(dir + "/out/swapped" + out)) << out;
+    }
+    const struct {
+        const char* command;
+        const char* file;
+    } writers[] = {{"writeDensity", "s_dens.csv"},
+                   {"writeGrid", "s_grid.csv"},
+                   {"writeProfiles", "s_profiles.csv"},
+                   {"writeFigure png", "s_forc.png"}};
+    for (const auto& w : writers) {
+        SCOPED_TRACE(w.command);
+        WriteFile(dir + "/s.scrpt", std::string("AGM_Read swapped.agm DROP_FIRST 0\n") + w.command +
+                                        "\nQuit\n");
+        const RunResult r = RunTalvex({"s.scrpt"}, dir);
+        EXPECT_EQ(r.status, 1) << r.out;
+        const std::string name = std::string(w.command).substr(0, std::string(w.command).find(' '));
+        EXPECT_NE(r.out.find(name + ": " + why), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("1 file could not be written"), std::string::npos) << r.out;
+        EXPECT_FALSE(Exists(dir + "/" + w.file));
+    }
+}
+
+// No start value of a search reaches the summary: every point of each FORC
+// dropped leaves the reversible curve without a point.
+TEST(BatchRun, AnEmptySearchGivesAnEmptyValue) {
+    const std::string dir = MakeTempDir();
+    const RunResult r =
+        RunTalvex({"--batch", "--quiet", "--drop-right", "65535", Sample("single_hysteron.agm")}, dir);
+    const std::string summary = ReadFile(dir + "/summary.csv");
+    auto rows = SummaryRows(summary);
+    ASSERT_EQ(rows.size(), 1u) << r.out;
+    EXPECT_EQ(rows[0]["reversible_fraction"], "");
+    EXPECT_EQ(rows[0]["peak_Hc"], "");
+    EXPECT_EQ(summary.find("e+3"), std::string::npos) << summary;
+}
+
 // --------------------------------------------------------------- script commands
 
 TEST(ResultCommands, AScriptWritesTheGridProfilesAndFiguresWithoutADisplay) {

@@ -297,11 +297,15 @@ TEST(CalcPlaquettes, BailOutKeepsThePlaquettesMadeSoFar) {
         const char* name;
         std::vector<float> third;
         const char* message;
+        const char* why;  // the reason the map is not complete
     };
     const Case cases[] = {
-        {"reversal field rises", {0.5f, 1, 2, 3}, "FORCS not in order? HR increases 0 to 0.5\n"},
-        {"two points at one field", {0, 0, 1, 2, 3}, "\nZero coercivity? at H=0 to 0, HR=0"},
-        {"equal reversal fields", {0, 1, 2, 3}, "Area = 0!!\n"},
+        {"reversal field rises", {0.5f, 1, 2, 3}, "FORCS not in order? HR increases 0 to 0.5\n",
+         "FORCs 4 and 5 are not in order: the reversal field rises from 0 to 0.5"},
+        {"two points at one field", {0, 0, 1, 2, 3}, "\nZero coercivity? at H=0 to 0, HR=0",
+         "FORCs 4 and 5 (reversal fields 0 and 0): two points at the field 0, or a field that falls"},
+        {"equal reversal fields", {0, 1, 2, 3}, "Area = 0!!\n",
+         "FORCs 4 and 5 have one reversal field, 0: their cells have no area"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -317,6 +321,8 @@ TEST(CalcPlaquettes, BailOutKeepsThePlaquettesMadeSoFar) {
                            "last change and try again\n"),
                   std::string::npos);
         EXPECT_EQ(keys.Rest(), "y");
+        EXPECT_FALSE(TheAGM->Cells.Complete());
+        EXPECT_EQ(TheAGM->Cells.WhyIncomplete, c.why);
         const std::vector<Plaq> ps = Plaquettes();
         ASSERT_EQ(ps.size(), 3u);
         const float H1[] = {2, 1, 2};
@@ -351,6 +357,9 @@ TEST(CalcPlaquettes, TooLittleMemoryRestartsWithMore) {
     EXPECT_LT(static_cast<int>(45 * (TheScript->MemoryFudge - 0.05f)), 28);
     // The arrays are then nearly full: no advice.
     EXPECT_EQ(out.find("Could get away"), std::string::npos) << out;
+    // A restart is no bail-out: the map is whole.
+    EXPECT_TRUE(TheAGM->Cells.Complete());
+    EXPECT_EQ(TheAGM->Cells.WhyIncomplete, "");
     const std::vector<Plaq> ps = Plaquettes();
     ASSERT_EQ(ps.size(), 28u);
     for (const Plaq& p : ps) EXPECT_NEAR(p.dens, 0.5f, 1e-5);

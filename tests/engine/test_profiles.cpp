@@ -113,6 +113,23 @@ TEST(Profiles, NothingDefined) {
     EXPECT_TRUE(std::isnan(p.Integral));
 }
 
+TEST(Profiles, NoPositiveNodeNoPeak) {
+    const std::vector<std::vector<float>> maps = {{0, 0, 0, 0}, {-1, -2, NAN, -0.5f}, {0, NAN, -1, 0}};
+    for (const auto& dens : maps) {
+        RegularGrid g;
+        g.Step = 1;
+        g.NHc = 2;
+        g.NHb = 2;
+        g.Dens = dens;
+        const DensityProfiles p = ProfilesOfGrid(g);
+        EXPECT_TRUE(std::isnan(p.PeakHc));
+        EXPECT_TRUE(std::isnan(p.PeakHb));
+        EXPECT_TRUE(std::isnan(p.PeakDens));
+        for (double v : p.AlongHc) EXPECT_TRUE(std::isnan(v));
+        for (double v : p.AlongHb) EXPECT_TRUE(std::isnan(v));
+    }
+}
+
 TEST(Profiles, MedianOfBins) {
     struct Case {
         std::vector<double> value;
