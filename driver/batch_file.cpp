@@ -57,14 +57,7 @@ FigureChoice ChoiceOf(const BatchOptions& o) {
     c.Normalise = o.Normalise;
     // The plot's shape follows the window, but neither side more than twice the other.
     c.AspectLimit = o.EqualAxes ? 0 : 2;
-    if (o.WidthMM > 0) {
-        // A print width: the height in the proportion of the default page.
-        c.Size.Dpi = o.Dpi;
-        c.Size.HeightMm = o.WidthMM * c.Size.HeightMm / c.Size.WidthMm;
-        c.Size.WidthMm = o.WidthMM;
-    } else {
-        c.Size = FigureSizeFromPixels(o.WidthPx, o.HeightPx, c.Size.Dpi);
-    }
+    c.Size = BatchFigureSize(o);
     return c;
 }
 

@@ -2,13 +2,17 @@
 
 #include <cerrno>
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
 #include <thread>
 
 #include "driver/batch_sets_options.h"
+#include "core/number_text.h"
 #include "driver/result_files.h"
 #include "engine/field_window.h"
 #include "engine/smoothing.h"
+#include "figures/forc_figure.h"
+#include "figures/page.h"
 
 namespace {
 
@@ -68,7 +72,52 @@ bool ReadFractions(const std::string& text, std::vector<double>& out) {
     return true;
 }
 
+// The figure options as the user gave them, for a message about their sizes together.
+std::string SizeOptionsText(const BatchOptions& o) {
+    if (o.WidthMM > 0) return "--width " + ShortNumber(o.WidthMM) + " with --dpi " + std::to_string(o.Dpi);
+    return "--size " + std::to_string(o.WidthPx) + "x" + std::to_string(o.HeightPx);
+}
+
+// A FORC diagram as a batch draws one: a title, labelled axes with tics and
+// a colour bar, so that a page too small for its labels shows before any file.
+ForcFigure SampleFigure() {
+    ForcFigure f;
+    f.Title = "sample_forc";
+    f.Hc = {"Hc (mT)", 0, 100, 1, {0, 20, 40, 60, 80, 100}};
+    f.Hb = {"Hb (mT)", -50, 50, 1, {-50, -25, 0, 25, 50}};
+    f.Bar = {"\u03c1 (Am\u00b2/T\u00b2)", 0, 0, 1e6, {-1e-6, 0, 1e-6}};
+    FigureCell cell;
+    const float hc[4] = {0, 100, 100, 0}, hb[4] = {-50, -50, 50, 50};
+    std::copy(hc, hc + 4, cell.Hc);
+    std::copy(hb, hb + 4, cell.Hb);
+    cell.Value = 1e-6f;
+    f.Cells.push_back(cell);
+    f.AspectLimit = 2;
+    return f;
+}
+
+// Sizes each in range that cannot make a figure together: too many pixels,
+// or a page too small for the plot beside its labels.
+std::string CheckFigureSize(const BatchOptions& o) {
+    const FigureSize size = BatchFigureSize(o);
+    const ForcPlacement p = PlaceForcFigure(SampleFigure(), size);
+    if (p.Error.empty()) return "";
+    return SizeOptionsText(o) + ": " + p.Error;
+}
+
 }  // namespace
+
+FigureSize BatchFigureSize(const BatchOptions& o) {
+    FigureSize size;
+    if (o.WidthMM > 0) {
+        // A print width: the height in the proportion of the default page.
+        size.Dpi = o.Dpi;
+        size.HeightMm = o.WidthMM * size.HeightMm / size.WidthMm;
+        size.WidthMm = o.WidthMM;
+        return size;
+    }
+    return FigureSizeFromPixels(o.WidthPx, o.HeightPx, size.Dpi);
+}
 
 std::string ParseBatchOptions(const std::vector<std::string>& args, BatchOptions& o) {
     bool onlyFiles = false;
@@ -176,6 +225,8 @@ std::string ParseBatchOptions(const std::vector<std::string>& args, BatchOptions
     if (o.Files.empty()) return "no measurement file given";
     const std::string setError = CheckSetOptions(o);
     if (!setError.empty()) return setError;
+    const std::string sizeError = CheckFigureSize(o);
+    if (!sizeError.empty()) return sizeError;
     if (o.Jobs == 0) {
         const unsigned n = std::thread::hardware_concurrency();
         o.Jobs = n == 0 ? 1 : static_cast<int>(n);

@@ -7,6 +7,7 @@
 
 #include "engine/end_points.h"
 #include "figures/colormap.h"
+#include "figures/figure.h"
 
 struct BatchOptions {
     std::vector<std::string> Files;   // measurement files, in the order given
@@ -48,6 +49,9 @@ struct BatchOptions {
 // Reads the arguments after "--batch". Returns "" or the error text, which
 // names the offending option or value.
 std::string ParseBatchOptions(const std::vector<std::string>& args, BatchOptions& options);
+
+// The page of every figure of a run: --width at --dpi, or --size in pixels.
+FigureSize BatchFigureSize(const BatchOptions& options);
 
 // The options part of --help.
 const char* BatchUsage();

@@ -9,6 +9,8 @@
 namespace {
 
 constexpr int MaxPixels = 20000;  // per side; cairo's images stop at 32767
+// In all: a page of 20000 x 20000 would take 1.6 GB for its image alone.
+constexpr double MaxMegapixels = 100;
 
 }  // namespace
 
@@ -29,6 +31,11 @@ PageGeometry GeometryOf(const FigureSize& size, FigureFormat format) {
     if (!(wpx >= 16 && wpx <= MaxPixels && hpx >= 16 && hpx <= MaxPixels)) {
         g.Error = "Figure size " + ShortNumber(wpx) + " x " + ShortNumber(hpx) + " pixels is outside 16 .. " +
                   std::to_string(MaxPixels);
+        return g;
+    }
+    if (wpx * hpx > MaxMegapixels * 1e6) {
+        g.Error = "Figure size " + ShortNumber(wpx) + " x " + ShortNumber(hpx) + " pixels is more than " +
+                  ShortNumber(MaxMegapixels) + " megapixels";
         return g;
     }
     g.WidthPx = static_cast<int>(wpx);

@@ -86,6 +86,16 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"BadFormat", {"--format", "png,jpg", "a.frc"}, "--format: unknown figure format 'jpg' (png, pdf, svg)"},
         OptionCase{"BadSize", {"--size", "800", "a.frc"}, "--size: give WIDTHxHEIGHT in pixels, each 100 to 20000, not '800'"},
         OptionCase{"NoJobs", {"--jobs", "0", "a.frc"}, "--jobs: give 1 to 1024 processes, not '0'"},
+        // Sizes each in its range that cannot make a figure together.
+        OptionCase{"WidthAtDpiTooWide", {"--width", "2000", "--dpi", "2400", "a.frc"}, 
+                   "--width 2000 with --dpi 2400: Figure size 188976 x 141732 pixels is outside 16 .. 20000"},
+        OptionCase{"SizeTooSmallForLabels", {"--size", "100x100", "a.frc"}, 
+                   "--size 100x100: no room for the plot beside its labels"},
+        OptionCase{"WidthTooSmallForLabels", {"--width", "10", "a.frc"}, 
+                   "--width 10 with --dpi 300: no room for the plot beside its labels"},
+        OptionCase{"SizeOverMegapixels", {"--size", "20000x20000", "a.frc"}, 
+                   "--size 20000x20000: Figure size 20000 x 20000 pixels is more than 100 megapixels"},
+        OptionCase{"LargestSizeInMegapixels", {"--size", "10000x10000", "a.frc"}, ""},
         OptionCase{"DashDashEndsOptions", {"--", "--odd-name.frc"}, ""}),
     [](const ::testing::TestParamInfo<OptionCase>& i) { return std::string(i.param.name); });
 

@@ -187,6 +187,7 @@ TEST(FigureFiles, SizesRefused) {
         {100, NAN, 150, "Figure size 100 x nan mm is not a size"},
         {1, 80, 150, "Figure size 6 x 472 pixels is outside 16 .. 20000"},
         {20000, 80, 150, "Figure size 118110 x 472 pixels is outside 16 .. 20000"},
+        {2000, 2000, 150, "Figure size 11811 x 11811 pixels is more than 100 megapixels"},
         {25, 20, 72, "no room for the plot beside its labels"},
     };
     for (const Case& c : cases) {
