@@ -172,6 +172,42 @@ struct PipeValue {
     }
 };
 
+// The length of the well-formed UTF-8 sequence at s[i], or 0: no overlong
+// form, no surrogate, nothing past U+10FFFF.
+std::size_t Utf8Length(const std::string& s, std::size_t i) {
+    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char b = at(i);
+    if (b < 0x80) return 1;
+    std::size_t n = 0;
+    unsigned char lo = 0x80, hi = 0xBF;  // the second byte's range
+    if (b >= 0xC2 && b <= 0xDF) n = 2;
+    else if (b >= 0xE0 && b <= 0xEF) n = 3, lo = b == 0xE0 ? 0xA0 : 0x80, hi = b == 0xED ? 0x9F : 0xBF;
+    else if (b >= 0xF0 && b <= 0xF4) n = 4, lo = b == 0xF0 ? 0x90 : 0x80, hi = b == 0xF4 ? 0x8F : 0xBF;
+    else return 0;
+    if (i + n > s.size() || at(i + 1) < lo || at(i + 1) > hi) return 0;
+    for (std::size_t k = 2; k < n; ++k)
+        if (at(i + k) < 0x80 || at(i + k) > 0xBF) return 0;
+    return n;
+}
+
+// The summary is read by CSV readers that insist on UTF-8: a byte of
+// another encoding (an error echoing a Latin-1 byte, a file name) becomes '?'.
+std::string Utf8Shown(const std::string& s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t n = Utf8Length(s, i);
+        if (n == 0) {
+            out += '?';
+            ++i;
+        } else {
+            out.append(s, i, n);
+            i += n;
+        }
+    }
+    return out;
+}
+
 bool Piped(const SummaryColumn& c) { return !std::holds_alternative<std::monostate>(c.Field); }
 
 std::string CsvCell(const SummaryColumn& c, const BatchResult& r) {
@@ -184,7 +220,7 @@ std::string CsvCell(const SummaryColumn& c, const BatchResult& r) {
         return s;
     };
     switch (c.How) {
-        case Shown::Text: return CsvQuoted(r.*std::get<std::string BatchResult::*>(c.Field));
+        case Shown::Text: return CsvQuoted(Utf8Shown(r.*std::get<std::string BatchResult::*>(c.Field)));
         case Shown::Count: {
             const long v = r.*std::get<long BatchResult::*>(c.Field);
             return v >= 0 ? std::to_string(v) : "";

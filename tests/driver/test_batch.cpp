@@ -156,6 +156,28 @@ TEST(BatchResults, GoThroughThePipeAndIntoTheSummary) {
     EXPECT_FALSE(DecodeResult("cut short", back));
 }
 
+TEST(BatchResults, SummaryIsValidUtf8) {
+    struct Case {
+        std::string text, shown;
+    } cases[] = {
+        {"Bad value 'caf\xe9' at line 3", "Bad value 'caf?' at line 3"},   // Latin-1
+        {"\xce\xbc" "0H \xe2\x88\x92 \xf0\x9f\x99\x82", "\xce\xbc" "0H \xe2\x88\x92 \xf0\x9f\x99\x82"},  // UTF-8 kept
+        {"cut \xe2\x88", "cut ??"},                                          // a sequence cut short
+        {"\xc0\xaf over", "?? over"},                                        // overlong '/'
+        {"\xed\xa0\x80 surrogate", "??? surrogate"},
+        {"\xf4\x90\x80\x80 past U+10FFFF", "???? past U+10FFFF"},
+        {"\x80\xbf lone", "?? lone"},
+    };
+    for (const Case& c : cases) {
+        BatchResult r;
+        r.File = "d/" + c.text + ".frc";
+        r.Error = c.text;
+        const std::string csv = SummaryCsv({r});
+        EXPECT_NE(csv.find("d/" + c.shown + ".frc,"), std::string::npos) << csv;
+        EXPECT_NE(csv.find(",failed," + c.shown + "\n"), std::string::npos) << csv;
+    }
+}
+
 // A fatal stop inside a file's process: its reason reaches the summary and
 // the console line through the result pipe, not from the file's log, which
 // here holds nothing (the process's console is shut before the stop).
