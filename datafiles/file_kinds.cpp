@@ -2,6 +2,7 @@
 // its first lines.
 #include "datafiles/file_kinds.h"
 
+#include <algorithm>
 #include <iostream>
 #include <string>
 
@@ -70,7 +71,13 @@ const FileKind& RecogniseKind(DataRead& r, std::string& line1) {
     const std::string& name = TheScript->AGMFileName;
     line1.clear();
     DataLine first;
-    if (NextLine(r, first)) line1.assign(first.b, first.e);
+    if (NextLine(r, first)) {
+        // A UTF-8 byte-order mark, written by editors that save as "UTF-8 with
+        // BOM", is no part of the first line.
+        static const char bom[] = "\xEF\xBB\xBF";
+        if (first.e - first.b >= 3 && std::equal(bom, bom + 3, first.b)) first.b += 3;
+        line1.assign(first.b, first.e);
+    }
     std::cout << "Read " << ShownText(line1) << std::endl;
     const FileKind* group = nullptr;
     for (const FileKind& k : FileKinds)

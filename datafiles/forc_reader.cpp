@@ -7,6 +7,7 @@
 
 #include "core/fatal.h"
 #include "core/script.h"
+#include "core/text_stream.h"
 #include "datafiles/data_read.h"
 #include "datafiles/file_kinds.h"
 #include "datafiles/forc_points.h"
@@ -55,7 +56,13 @@ void ForcPoints::End() {
         d.LongFORC = d.iCur;
     }
     unsigned next = d.iCur + 1u;  // counted wider than iCur: 65535 FORCs must not wrap
-    if (next > d.NForc) FatalStop("More FORCs than specified in header");
+    if (next > d.NForc) {
+        const std::string& name = TheScript->AGMFileName;
+        std::cout << "FORC " << next << " of " << name << ", ending before line "
+                  << LineNumberAt(name, R.File.Consumed()) << ", is past the " << d.NForc
+                  << " FORCs of its header" << std::endl;
+        FatalStop("More FORCs than specified in header");
+    }
     d.iCur = static_cast<uint16_t>(next);
 }
 

@@ -20,7 +20,9 @@
 #include "datafiles/lakeshore_reader.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -118,8 +120,13 @@ double FieldValue(const DataLine& l, const std::string& key, const std::string& 
         const char* Name;
         double Tesla;
     } units[] = {{"T", 1}, {"mT", 1e-3}, {"Oe", 1e-4}, {"kOe", 0.1}};
-    for (const auto& u : units)
-        if (unit == u.Name) return v * u.Tesla;
+    for (const auto& u : units) {
+        if (unit != u.Name) continue;
+        // Held as floats, in oersted for cgs data: a larger field would be inf.
+        if (!(std::fabs(v * u.Tesla * OePerTesla) <= FLT_MAX))
+            BadHeaderLine(l, "the value of " + key + " is too large a field");
+        return v * u.Tesla;
+    }
     BadHeaderLine(l, "unknown field unit \"" + ShownText(unit) + "\" of " + key);
 }
 

@@ -13,6 +13,7 @@
 #include "core/fatal.h"
 #include "core/script.h"
 #include "core/shown_text.h"
+#include "core/text_stream.h"
 #include "datafiles/data_read.h"
 #include "datafiles/kind_readers.h"
 #include "datafiles/reader_support.h"
@@ -113,6 +114,8 @@ bool CsvDataEnd(DataRead& r) {
         int c = f.peek();
         if (f.eof() || f.fail()) return true;
         if (c == '\n') {
+            std::cout << "Line " << LineNumberAt(TheScript->AGMFileName, f.Consumed()) << " of "
+                      << TheScript->AGMFileName << " is blank between FORCs" << std::endl;
             FatalStop("Blank line in input file");
         } else if (c == '"') {
             bool lineEnd = ReadCsvField(f, r.Field);

@@ -184,7 +184,9 @@ std::string ParseBatchOptions(const std::vector<std::string>& args, BatchOptions
             if (!ReadFloat(value, o.Drift) || o.Drift < 0 || o.Drift > 2)
                 return "--drift: give a weight from 0 (off) to 2, not '" + value + "'";
         } else if (name == "--slope") {
-            if (!ReadFloat(value, o.Slope)) return "--slope: give a number, not '" + value + "'";
+            // Moments are floats: a larger slope times a field would make them inf.
+            if (!ReadFloat(value, o.Slope) || std::fabs(o.Slope) > 1e6)
+                return "--slope: give a number from -1e6 to 1e6, not '" + value + "'";
         } else if (name == "--interaction") {
             if (!ReadFloat(value, o.Interaction)) return "--interaction: give a number, not '" + value + "'";
         } else if (name == "--format") {

@@ -231,7 +231,7 @@ TEST(ReadDataFiles, BrokenFilesStopWithTheirMessage) {
         {"end line", MM, {{end, "MicroMag 2900/3900 Data file ends"}}, "",
          "CheckScript: begins MicroMag 2900/3900 Data file ends, should be " + end},
         {"more FORCs than NForc", MM, {{"NForc               3", "NForc               2"}}, "",
-         "More FORCs than specified in header"},
+         "More FORCs than specified in header", "FORC 3 of data.frc, ending before line 60, is past the 2 FORCs of its header\n"},
         {"loop without end line", HY, {}, end,
          "AGM file data.frc ends before its line \"" + end + "\""},
         {"VSM FORC without comma", VF, {{"100,-5.0e-4,300", "100;-5.0e-4,300"}}, "",
@@ -241,10 +241,12 @@ TEST(ReadDataFiles, BrokenFilesStopWithTheirMessage) {
         {"VSM FORC arrays too small", VF, {{"NData = 6", "NData = 5"}}, "",
          "More points in data.frc than the 5 its header makes room for",
          "Too many points, iPoint=5=5\n"},
-        {"more FORCs than NCrv", VF, {{"NCrv = 3", "NCrv = 2"}}, "", "More FORCs than specified in header"},
+        {"more FORCs than NCrv", VF, {{"NCrv = 3", "NCrv = 2"}}, "", "More FORCs than specified in header",
+         "FORC 3 of data.frc, ending before line 49, is past the 2 FORCs of its header\n"},
         {"NCrv 0", VF, {{"NCrv = 3", "NCrv = 0"}}, "", "More FORCs than specified in header"},
         {"VSM FORC ends inside a FORC", VF, {}, "100,2.0e-4,300", "AGM file data.frc ends inside a FORC"},
-        {"blank row between FORCs", CS, {{"\"note\",,,,,\n", "\n"}}, "", "Blank line in input file"},
+        {"blank row between FORCs", CS, {{"\"note\",,,,,\n", "\n"}}, "", "Blank line in input file",
+         "Line 26 of data.frc is blank between FORCs\n"},
         {"row between FORCs", CS, {{"\"note\",,,,,", "note,,,,,"}}, "", "note,,,,,"},
         {"csv ends inside a FORC", CS, {}, "\"ENDFORC\",,,,,\n\"note\"", "AGM file data.frc ends inside a FORC"},
     };
@@ -320,6 +322,8 @@ TEST(ReadDataFiles, LayoutVariantsThatRead) {
          {"Estimating NData=0", "Increase NData to 6", "BCRead 3 FORCs, \n"}},
         {"csv colon before NDATA", CS, {{"\"NDATA 6\"", "\"NDATA:6\""}},
          {"Read NData=0", "Estimating NData=0", "Increase NData to 6"}},
+        {"VSM FORC with a byte-order mark", VF, {{";Quantum Design VSM FORC", "\xEF\xBB\xBF;Quantum Design VSM FORC"}},
+         {"Read ;Quantum Design VSM FORC\n", "Read 3 FORCs"}},
         {"csv blank inside BEGINFORC", CS, {{"\"note\"", "\"BEGINFORC \""}}, {"BCRead 3 FORCs, Found 6 points"}},
         // Counts are read whole: an exponent is part of the number (room is
         // then made for what the file can hold).

@@ -93,6 +93,7 @@ TEST(ReadLakeShore, LayoutsThatRead) {
     const std::vector<Case> cases = {
         {"the fixture", ls, {"Units:SI", "ABCRead 3 FORCs, Found 6 points, allocated space for 16\nLeft out 1 flagged"}},
         {"CR LF line ends", ToCrLf(ls), {"Units:SI", "ABCRead 3 FORCs, Found 6 points"}},
+        {"UTF-8 byte-order mark", "\xEF\xBB\xBF" + ls, {"Read #RUN ON SOFTWARE VERSION:", "ABCRead 3 FORCs, Found 6 points"}},
         {"units in UTF-8", Apply(ls, {{Table, utf8Table}}), {"Units:SI", "ABCRead 3 FORCs"}},
         {"cgs units",
          Apply(ls, {{Table, "##DATA TABLE Moment (m) [emu] vs Field (H) [Oe]"},
@@ -161,6 +162,8 @@ TEST(ReadLakeShore, BrokenFilesStopNamingTheLine) {
              Table},
         {"number of FORCs no number", {{"Number of FORCs: 3", "Number of FORCs: many"}}, "",
          "Bad header line 21 of data.frc, the Number of FORCs is no whole number: Number of FORCs: many"},
+        {"field step that overflows", {{"Field step size: 100 mT", "Field step size: 3e38 kOe"}}, "",
+         "Bad header line 24 of data.frc, the value of Field step size is too large a field: Field step size: 3e38 kOe"},
         {"field step in gauss", {{"Field step size: 100 mT", "Field step size: 100 G"}}, "",
          "Bad header line 24 of data.frc, unknown field unit \"G\" of Field step size: Field step size: 100 G"},
         {"field unit of the table", {{"vs Field (\xB5" "0H) [T]", "vs Field (\xB5" "0H) [mT]"}}, "",

@@ -85,6 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"DriftNotANumber", {"--drift", "nan", "a.frc"}, "--drift: give a weight from 0 (off) to 2, not 'nan'"},
         OptionCase{"BadFormat", {"--format", "png,jpg", "a.frc"}, "--format: unknown figure format 'jpg' (png, pdf, svg)"},
         OptionCase{"BadSize", {"--size", "800", "a.frc"}, "--size: give WIDTHxHEIGHT in pixels, each 100 to 20000, not '800'"},
+        OptionCase{"SlopeTooSteep", {"--slope", "3e38", "a.frc"}, "--slope: give a number from -1e6 to 1e6, not '3e38'"},
         OptionCase{"NoJobs", {"--jobs", "0", "a.frc"}, "--jobs: give 1 to 1024 processes, not '0'"},
         // Sizes each in its range that cannot make a figure together.
         OptionCase{"WidthAtDpiTooWide", {"--width", "2000", "--dpi", "2400", "a.frc"}, 
