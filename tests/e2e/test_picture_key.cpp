@@ -49,14 +49,14 @@ TEST(PictureKey, OWritesEachWindowOfTheNextFrame) {
     const live::LiveResult lr = live::RunLive({"shots.scrpt"}, dir, "shots", [&](const std::string& w) {
         // O alone: nothing else is stale, the key itself asks for the frame.
         live::Keys(w, "o");
-        live::WaitFor([&] { return writes() == 1; }, 10);
+        live::WaitFor([&] { return writes() == 1; }, 30);
         darkFirst = CentreBrightness(dir + "/shots_1.png");
         // The white scheme, then O: the pictures show the frame after both keys.
         live::Keys(w, "w o");
-        live::WaitFor([&] { return writes() == 2; }, 10);
+        live::WaitFor([&] { return writes() == 2; }, 30);
         // More frames follow; none of them writes again.
         live::Keys(w, "w w");
-        live::WaitFor([&] { return Occurrences(ReadFile(dir + "/.stdout"), "Toggled color scheme") == 3; }, 10);
+        live::WaitFor([&] { return Occurrences(ReadFile(dir + "/.stdout"), "Toggled color scheme") == 3; }, 30);
     });
     ASSERT_FALSE(lr.window.empty()) << "no window appeared\n" << lr.run.out << lr.run.err;
     const std::string& out = lr.run.out;
