@@ -247,3 +247,66 @@ TEST(Layouts, TheNeighbourOfARuleStopsNamingFileAndLine) {
         ExpectInOrder(r.out, c.wanted);
     }
 }
+
+// The same rules on the hand-written fixtures of tests/data, which no
+// generator wrote: each edit is one layout of the rule, and the file reads
+// to the numbers of the fixture as it stands.
+TEST(Layouts, HandWrittenFixturesInEveryLayoutReadAsThemselves) {
+    struct Case {
+        const char* fixture;
+        const char* rule;
+        std::vector<std::pair<std::string, std::string>> edits;  // each first occurrence
+    };
+    const std::string units = "(Oe)           (emu)   \n";
+    const std::vector<Case> cases = {
+        {"micromag_forc.frc", "units-gap", {{units, units + "\n \t\n\n"}}},
+        {"micromag_forc.frc", "units-tail", {{units, "(Oe)\t(emu) \t\n"}}},
+        {"micromag_forc.frc", "header-gap", {{"\nSCRIPT\n", "\n\n\nSCRIPT\n"}}},
+        {"micromag_forc.frc", "submode-break",
+         {{"field; First-order reversal curves\n", "field;\n  First-order reversal curves\n"}}},
+        {"micromag_forc.frc", "calib-blank", {{"+5.000000E+03,+1.000000E-03\n\n", "+5.000000E+03,+1.000000E-03\n  \t\n"}}},
+        {"micromag_forc.frc", "forc-blank",
+         {{"-5.000000E-04\n\n+5.000000E+03", "-5.000000E-04\n\t\n+5.000000E+03"},
+          {"+2.000000E-04\n\nMicroMag", "+2.000000E-04\n \nMicroMag"}}},
+        {"micromag_forc.frc", "line-blanks", {{"+0.000000E+00,-6.000000E-04", "  +0.000000E+00 ,\t-6.000000E-04  "}}},
+        {"series15_cgs.frc", "keyword-gap", {{"Smoothing = 3\n", "Smoothing = 3\n\n  \n"}}},
+        {"series15_cgs.frc", "keyword-blanks", {{"PauseNtl = +1.000000E+00", " PauseNtl\t=  +1.000000E+00"}}},
+        {"vsm_forc.txt", "keyword-gap", {{"Smoothing = 0\n", "Smoothing = 0\n\n  \n"}}},
+        {"vsm_forc.txt", "keyword-blanks", {{"PauseNtl = 1", "  PauseNtl\t=\t1"}}},
+        {"vsm_forc.txt", "calib-blank", {{"0,0,300\n\n100,", "0,0,300\n \n100,"}}},
+        {"vsm_forc.txt", "forc-blank", {{"100,-5.0e-4,300\n\n0,0", "100,-5.0e-4,300\n\t\n0,0"}}},
+        {"vsm_forc.txt", "line-blanks", {{"0,-6.0e-4,300", "0, -6.0e-4,\t300  "}}},
+        {"vsm_data.dat", "comment-gap", {{"\"HNCR 100\",,,,,\r\n", "\"HNCR 100\",,,,,\r\n\r\n"}}},
+        {"vsm_data.dat", "line-blanks", {{",3.0,300,0,-6.0e-4,1e-7", ",3.0,300, 0, -6.0e-4 ,1e-7"}}},
+    };
+    const std::string dir = MakeTempDir();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(std::string(c.fixture) + " " + c.rule);
+        const std::string plain = Fixture(c.fixture);
+        std::string text = plain;
+        for (const auto& e : c.edits) text = Edit(text, e.first, e.second);
+        const std::string p = dir + "/plain" + std::to_string(i), v = dir + "/variant" + std::to_string(i);
+        WriteFile(p, plain);
+        WriteFile(v, text);
+        EXPECT_EXIT(CompareReads(p, v), ::testing::ExitedWithCode(0), "LAYOUT same");
+    }
+    // Line ends of every fixture: CR LF for LF and back, no last line end.
+    for (const char* f : {"micromag_forc.frc", "series15_cgs.frc", "vsm_forc.txt", "vsm_data.dat", "lakeshore_forc.txt"}) {
+        SCOPED_TRACE(f);
+        const std::string plain = Fixture(f);
+        const bool crlf = plain.find("\r\n") != std::string::npos;
+        const std::string p = dir + "/" + f, swapped = dir + "/swapped-" + f, cut = dir + "/cut-" + f;
+        WriteFile(p, plain);
+        WriteFile(swapped, crlf ? FromCrLf(plain) : ToCrLf(plain));
+        std::string noEnd = plain;
+        noEnd.erase(noEnd.size() - (crlf ? 2 : 1));
+        WriteFile(cut, noEnd);
+        EXPECT_EXIT(CompareReads(p, swapped), ::testing::ExitedWithCode(0), "LAYOUT same");
+        // The VSM FORC fixture's last line is the empty line that ends its
+        // last FORC: without its line end that line is gone, a file cut short.
+        if (std::string(f) != "vsm_forc.txt") {
+            EXPECT_EXIT(CompareReads(p, cut), ::testing::ExitedWithCode(0), "LAYOUT same");
+        }
+    }
+}
