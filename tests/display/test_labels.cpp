@@ -26,16 +26,7 @@ Window& LaidOutWindow(bool labels, int unitSystem) {
     FreshAGM();
     FreshHeadlessDisplay();
     TheScript->runID = "run7";
-    std::istringstream block(kLabelledBlock);
-    Window& w = Disp->Windows.emplace_back();
-    CaptureOut([&] {
-        const WindowBlock b = Disp->ReadWindowBlock(block, w);
-        const WindowFit fit = FitWindow(b, 1000, 1000);
-        w.Wid = fit.Wid;
-        w.Ht = fit.Ht;
-        w.PixY = 2.0f / w.Ht;
-        for (Thing& t : w.Things) Disp->SizeThing(t, w, b.NextX, b.NextY);
-    });
+    Window& w = HeadlessLaidOutWindow(kLabelledBlock);
     PlotAndScale(w, unitSystem);
     Disp->Labels = labels;
     Disp->LayOutPanels();

@@ -22,18 +22,9 @@ void HeadlessWindow() {
     ResetScriptSettings();
     FreshAGM();
     FreshHeadlessDisplay();
-    std::istringstream block(
+    HeadlessLaidOutWindow(
         "WindowH 0 0.5 0.5 -1 -1\nSubwin HM_Type FORCs 1 1\nSubwin Preis_Type Density 1 1\n"
         "Subwin Graph_Type Reversible 1 1\nEndStripe\n!\n");
-    Window& w = Disp->Windows.emplace_back();
-    CaptureOut([&] {
-        const WindowBlock b = Disp->ReadWindowBlock(block, w);
-        const WindowFit fit = FitWindow(b, 1000, 1000);
-        w.Wid = fit.Wid;
-        w.Ht = fit.Ht;
-        w.PixY = 2.0f / w.Ht;
-        for (Thing& t : w.Things) Disp->SizeThing(t, w, b.NextX, b.NextY);
-    });
 }
 
 std::string Prep(const std::string& thing, const std::string& line) {

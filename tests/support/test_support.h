@@ -74,4 +74,8 @@ void PrepareDeathChild();
 // back to their start values.
 void FreshAGM();
 void FreshHeadlessDisplay();  // in display_support.cpp: not in the binary without the display
+// A window of the headless display read from a Window block and laid out on
+// a 1000 x 1000 screen, its plots sized, without GLFW (display_support.cpp).
+struct Window;
+Window& HeadlessLaidOutWindow(const std::string& windowBlock);
 void ResetScriptSettings();
