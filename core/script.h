@@ -42,6 +42,9 @@ public:
     [[noreturn]] void BadScriptValue(const std::string& name, std::istream& is);
     void ReadBool(bool& flag, std::istream& is);
     void SkipComment(std::istream& is);
+    // True when the line at the stream begins a comment: '#' (its rest goes
+    // with the caller's end-of-line step) or a slash-star comment, skipped.
+    bool SkipCommentAt(std::istream& is);
 
     // Puts the run identity, the run-wide settings and the run-control flags
     // back to their start values; the script stream is left as it is. The

@@ -90,3 +90,9 @@ void Script::SkipComment(std::istream& is) {
     if (second != '*') FatalStop("read / but not *");
     SkipCommentBody(is, opened);
 }
+
+bool Script::SkipCommentAt(std::istream& is) {
+    const int c = is.peek();
+    if (c == '/') SkipComment(is);
+    return c == '#' || c == '/';
+}

@@ -1,5 +1,7 @@
 #include "core/shown_text.h"
 
+#include <cctype>
+
 std::string ShownText(const char* b, const char* e) {
     std::size_t n = static_cast<std::size_t>(e - b);
     std::string t = n <= MaxShownText ? std::string(b, n) : std::string(b, MaxShownText - 3) + "...";
@@ -19,4 +21,9 @@ std::string Ordinal(unsigned n) {
         else if (ones == 3) suffix = "rd";
     }
     return std::to_string(n) + suffix;
+}
+
+std::string LowerCase(std::string s) {
+    for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return s;
 }

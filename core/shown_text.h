@@ -18,5 +18,8 @@ inline std::string ShownChar(int c) {
     return ShownText(&ch, &ch + 1);
 }
 
+// s with its ASCII letters in lower case, for names matched in any case.
+std::string LowerCase(std::string s);
+
 // n as an English ordinal: "1st", "2nd", "3rd", "4th", "11th", "22nd".
 std::string Ordinal(unsigned n);

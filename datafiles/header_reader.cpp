@@ -94,6 +94,16 @@ static void PrintValue(const char* label, bool given, T v) {
     std::cout << std::endl;
 }
 
+// "NCrv = value" and its kin: the word after the keyword, then the number.
+template <typename T>
+static void ReadAfterEquals(DataRead& r, T& v, const char* keyword, const char* label) {
+    std::string eq;
+    r.File >> eq;
+    bool given = ReadKeywordValue(r, v, keyword);
+    TheScript->CheckScript(eq, "=");
+    PrintValue(label, given, v);
+}
+
 // "Hb1 = value" and its kin: the word after the keyword, then the number.
 static void ReadLimit(DataRead& r, const std::string& w, float& v, const char* label) {
     Script& s = *TheScript;
@@ -163,11 +173,7 @@ static void ReadKeywordHeader(DataRead& r, bool series15) {
             case 'H':
                 if (At(w, 1) == 'N') {
                     s.CheckScript(w, "HNcr");
-                    std::string eq;
-                    f >> eq;
-                    s.CheckScript(eq, "=");
-                    bool given = ReadKeywordValue(r, r.Rec.HNcr, "HNcr");
-                    PrintValue("Read HNcr=", given, r.Rec.HNcr);
+                    ReadAfterEquals(r, r.Rec.HNcr, "HNcr", "Read HNcr=");
                 } else if (At(w, 1) == 'b') {
                     if (At(w, 2) == '1') ReadLimit(r, w, r.Rec.Window.Hb1, "Read Hb1=");
                     else if (At(w, 2) == '2') ReadLimit(r, w, r.Rec.Window.Hb2, "Read Hb2=");
@@ -182,19 +188,11 @@ static void ReadKeywordHeader(DataRead& r, bool series15) {
             case 'N':
                 if (At(w, 1) == 'C') {
                     s.CheckScript(w, "NCrv");
-                    std::string eq;
-                    f >> eq;
-                    bool given = ReadKeywordValue(r, r.Rec.NForcF, "NCrv");
-                    s.CheckScript(eq, "=");
-                    PrintValue("Read NForc=", given, r.Rec.NForcF);
+                    ReadAfterEquals(r, r.Rec.NForcF, "NCrv", "Read NForc=");
                     r.Rec.NForc = r.Rec.NForcF;
                 } else if (At(w, 1) == 'D') {
                     s.CheckScript(w, "NData");
-                    std::string eq;
-                    f >> eq;
-                    bool given = ReadKeywordValue(r, r.Rec.NData, "NData");
-                    s.CheckScript(eq, "=");
-                    PrintValue("Read NData=", given, r.Rec.NData);
+                    ReadAfterEquals(r, r.Rec.NData, "NData", "Read NData=");
                     if (r.Rec.NData == 99999) {
                         if (r.Rec.Window.Hc2 == 0) FatalStop("NData=99999 and can't estimate from Hb,Hc!");
                         std::cout << "NData unspecified(99999), set=0 & try to get later" << std::endl;
@@ -212,11 +210,7 @@ static void ReadKeywordHeader(DataRead& r, bool series15) {
                 switch (At(w, 3)) {
                     case 'o': {
                         s.CheckScript(w, "Smoothing");
-                        std::string eq;
-                        f >> eq;
-                        bool given = ReadKeywordValue(r, r.SmoothingF, "Smoothing");
-                        s.CheckScript(eq, "=");
-                        PrintValue("Read SmoothingF=", given, r.SmoothingF);
+                        ReadAfterEquals(r, r.SmoothingF, "Smoothing", "Read SmoothingF=");
                         break;
                     }
                     case 'p': {

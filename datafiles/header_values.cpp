@@ -8,12 +8,9 @@
 #include <fstream>
 #include <sstream>
 
-namespace {
+#include "core/shown_text.h"
 
-std::string Lower(std::string s) {
-    for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return s;
-}
+namespace {
 
 bool Blank(char ch) { return ch == ' ' || ch == '\t' || ch == '\r'; }
 
@@ -54,7 +51,7 @@ std::string UnitAfter(const std::string& s) {
 }
 
 std::string UnitName(const std::string& word) {
-    const std::string w = Lower(word);
+    const std::string w = LowerCase(word);
     if (w == "celsius") return "degC";
     if (w == "kelvin") return "K";
     if (w == "fahrenheit") return "degF";
@@ -98,11 +95,11 @@ struct Finder {
     }
 
     void Line(const std::string& t) {
-        const std::string tl = Lower(t);
+        const std::string tl = LowerCase(t);
         if (tl.rfind("info,", 0) == 0) {
             // INFO,value,NAME
             const std::size_t a = t.find(','), b = t.rfind(',');
-            if (b > a && Lower(Trim(t.substr(b + 1))) == KeyLower) Value(t.substr(a + 1, b - a - 1));
+            if (b > a && LowerCase(Trim(t.substr(b + 1))) == KeyLower) Value(t.substr(a + 1, b - a - 1));
         } else if (tl.compare(0, KeyLower.size(), KeyLower) == 0) {
             const std::string rest = t.substr(KeyLower.size());
             const std::string r = Trim(rest);
@@ -110,7 +107,7 @@ struct Finder {
                 Value(r.substr(1));
             } else if (!rest.empty() && Blank(rest[0]) && !r.empty() && r.find_first_of(" \t") == std::string::npos) {
                 Value(r);
-            } else if (Lower(r).rfind("in", 0) == 0 && (r.size() == 2 || Blank(r[2]) || r[2] == ':')) {
+            } else if (LowerCase(r).rfind("in", 0) == 0 && (r.size() == 2 || Blank(r[2]) || r[2] == ':')) {
                 std::string u = Trim(r.substr(2));
                 if (!u.empty() && u[0] == ':') u = Trim(u.substr(1));
                 InUnit = UnitName(u);
@@ -138,12 +135,12 @@ struct Finder {
 HeaderNumber Find(std::istream& in, const std::string& key) {
     Finder f;
     f.Key = Trim(key);
-    f.KeyLower = Lower(f.Key);
+    f.KeyLower = LowerCase(f.Key);
     std::size_t budget = MaxHeaderBytes;
     for (std::string line; HeaderLine(in, line, budget);) {
         const std::string t = Trim(line);
         if (t.empty()) continue;
-        const std::string tl = Lower(t);
+        const std::string tl = LowerCase(t);
         if (DataRow(t) || tl.rfind("[data]", 0) == 0 || tl.rfind("#data", 0) == 0) break;
         f.Line(t);
     }

@@ -21,43 +21,16 @@ void SkipBlock(DataRead& r) {
     if (TheScript->Verbose) std::cout << "Skip";
 }
 
-void ReadINSTRUMENT(DataRead& r, bool nameLine) {
-    Script& s = *TheScript;
-    TextInFile& f = r.File;
-    std::cout << std::endl << "ReadINSTRUMENT |";
-    std::string line;
-    if (nameLine) {
-        std::getline(f, line);
-        s.CheckScript(line, "INSTRUMENT");
-    }
+// Gives the first character of each line of a block to `line` (which reads
+// what it needs of the line), up to the empty line that closes the block.
+template <typename LineReader>
+static void ReadBlockLines(TextInFile& f, const char* block, LineReader line) {
     for (;;) {
         int c = f.peek();
-        if (c == EOF) FatalStop("AGM file ends inside its INSTRUMENT block");
+        if (c == EOF) FatalStop(std::string("AGM file ends inside its ") + block + " block");
         if (c != '\n') {
             std::cout << ShownChar(c) << "|";
-            if (c == 'U') {
-                std::string units, of, measure, w;
-                f >> units >> of >> measure;
-                s.CheckScript(units, "Units");
-                s.CheckScript(of, "of");
-                s.CheckScript(measure, "measure");
-                f >> std::ws >> w;
-                if (At(w, 0) == 'H') {
-                    s.CheckScript(w, "Hybrid");
-                    std::string si;
-                    f >> si;
-                    s.CheckScript(si, "SI");
-                    r.Rec.UnitSystem = 1;
-                    std::cout << "Units:Hybrid SI";
-                } else if (At(w, 0) == 'c') {
-                    s.CheckScript(w, "cgs");
-                    r.Rec.UnitSystem = 0;
-                    std::cout << "Units:cgs";
-                } else {
-                    FatalStop("Unrecognized unit system");
-                }
-                if (f.fail()) FatalStop("Read error in AGM file");
-            }
+            line(c);
         }
         SkipRestOfLine(f);
         if (c == '\n') {
@@ -67,6 +40,42 @@ void ReadINSTRUMENT(DataRead& r, bool nameLine) {
     }
 }
 
+void ReadINSTRUMENT(DataRead& r, bool nameLine) {
+    Script& s = *TheScript;
+    TextInFile& f = r.File;
+    std::cout << std::endl << "ReadINSTRUMENT |";
+    std::string line;
+    if (nameLine) {
+        std::getline(f, line);
+        s.CheckScript(line, "INSTRUMENT");
+    }
+    ReadBlockLines(f, "INSTRUMENT", [&](int c) {
+        if (c == 'U') {
+            std::string units, of, measure, w;
+            f >> units >> of >> measure;
+            s.CheckScript(units, "Units");
+            s.CheckScript(of, "of");
+            s.CheckScript(measure, "measure");
+            f >> std::ws >> w;
+            if (At(w, 0) == 'H') {
+                s.CheckScript(w, "Hybrid");
+                std::string si;
+                f >> si;
+                s.CheckScript(si, "SI");
+                r.Rec.UnitSystem = 1;
+                std::cout << "Units:Hybrid SI";
+            } else if (At(w, 0) == 'c') {
+                s.CheckScript(w, "cgs");
+                r.Rec.UnitSystem = 0;
+                std::cout << "Units:cgs";
+            } else {
+                FatalStop("Unrecognized unit system");
+            }
+            if (f.fail()) FatalStop("Read error in AGM file");
+        }
+    });
+}
+
 void ReadPROCESSING(DataRead& r) {
     Script& s = *TheScript;
     TextInFile& f = r.File;
@@ -74,35 +83,25 @@ void ReadPROCESSING(DataRead& r) {
     std::string line;
     std::getline(f, line);
     s.CheckScript(line, "PROCESSING");
-    for (;;) {
-        int c = f.peek();
-        if (c == EOF) FatalStop("AGM file ends inside its PROCESSING block");
-        if (c != '\n') {
-            std::cout << ShownChar(c) << "|";
-            if (c == 'S') {
-                std::string slope, correction;
-                f >> slope >> correction;
-                s.CheckScript(slope, "Slope");
-                s.CheckScript(correction, "correction");
-                f >> std::ws;
-                if (f.peek() == 'N') {
-                    // "No" or, in newer files, "N/A": SlopeCorrection keeps its value.
-                    std::string w, rest;
-                    f >> w;
-                    if (!HasPrefix(w, "N/A", rest)) s.CheckScript(w, "No");
-                } else {
-                    f >> r.Rec.SlopeCorrection;
-                    std::cout << "Read SlopeCorrection = " << r.Rec.SlopeCorrection;
-                    if (f.fail()) FatalStop("Read error in AGM file");
-                }
+    ReadBlockLines(f, "PROCESSING", [&](int c) {
+        if (c == 'S') {
+            std::string slope, correction;
+            f >> slope >> correction;
+            s.CheckScript(slope, "Slope");
+            s.CheckScript(correction, "correction");
+            f >> std::ws;
+            if (f.peek() == 'N') {
+                // "No" or, in newer files, "N/A": SlopeCorrection keeps its value.
+                std::string w, rest;
+                f >> w;
+                if (!HasPrefix(w, "N/A", rest)) s.CheckScript(w, "No");
+            } else {
+                f >> r.Rec.SlopeCorrection;
+                std::cout << "Read SlopeCorrection = " << r.Rec.SlopeCorrection;
+                if (f.fail()) FatalStop("Read error in AGM file");
             }
         }
-        SkipRestOfLine(f);
-        if (c == '\n') {
-            std::cout << "!|" << std::endl;
-            return;
-        }
-    }
+    });
 }
 
 void ReadVIEWPORT(DataRead& r) {

@@ -92,12 +92,7 @@ WindowBlock Display::ReadWindowBlock(std::istream& is, Window& w) {
         const int c = is.peek();
         std::cout << "%" << static_cast<char>(c);
         if (c == '!') break;
-        switch (c) {
-            case '#':
-                break;
-            case '/':
-                s.SkipComment(is);
-                break;
+        if (!s.SkipCommentAt(is)) switch (c) {
             case 'S': {
                 std::string typeName, name;
                 float wid = 0, ht = 0;

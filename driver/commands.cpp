@@ -253,12 +253,7 @@ bool ReadCommand(Script& s, std::istream& is) {
     if (s.Verbose) std::cout << "=new char in ReadCommand" << std::endl;
 
     std::string word;  // the command word; the end-of-command step reads into it too
-    switch (c) {
-        case '#':
-            break;
-        case '/':
-            s.SkipComment(is);
-            break;
+    if (!s.SkipCommentAt(is)) switch (c) {
         case 'A': {
             is >> word;
             const char sel = At(word, 4);

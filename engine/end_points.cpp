@@ -5,12 +5,12 @@
 #include <cmath>
 #include <vector>
 
+#include "core/shown_text.h"
 #include "engine/agm.h"
 #include "engine/netinfo.h"
 
 bool EndPointModeFromName(const std::string& name, EndPointMode& mode) {
-    std::string n;
-    for (char c : name) n += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string n = LowerCase(name);
     if (n == "keep") mode = EndPointMode::Keep;
     else if (n == "extrapolate") mode = EndPointMode::Extrapolate;
     else if (n == "drop") mode = EndPointMode::Drop;

@@ -103,12 +103,8 @@ StringModel::StringModel(std::istream& is) {
             return;
         }
         const ModeKind* kind = nullptr;
-        switch (c) {
-            case '#':
-                break;
-            case '/':
-                s.SkipComment(is);
-                break;
+        const bool comment = s.SkipCommentAt(is);
+        if (!comment) switch (c) {
             case 'A': kind = &AspectKind; break;
             case 'B': kind = &BiasKind; break;
             case 'E': kind = &EndWeightKind; break;
@@ -120,7 +116,7 @@ StringModel::StringModel(std::istream& is) {
             default:
                 FatalStop("In StringModel, unrecognized 1st char:" + ShownChar(c));
         }
-        if (c != '#' && c != '/') {
+        if (!comment) {
             is >> word;
             if (c == 'C') {
                 switch (EleventhChar(word)) {

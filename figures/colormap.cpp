@@ -4,9 +4,10 @@
 #include <cctype>
 #include <cmath>
 
+#include "core/shown_text.h"
+
 bool ColourScaleFromName(const std::string& name, ColourScale& scale) {
-    std::string n;
-    for (char c : name) n += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string n = LowerCase(name);
     if (n == "diverging" || n == "bwr") scale = ColourScale::Diverging;
     else if (n == "pmagpy") scale = ColourScale::PmagPy;
     else if (n == "forcinel") scale = ColourScale::Forcinel;

@@ -11,6 +11,7 @@
 
 #include "core/file_error.h"
 #include "core/out_file.h"
+#include "core/shown_text.h"
 #include "figures/curves_figure.h"
 #include "figures/forc_figure.h"
 #include "figures/page.h"
@@ -162,8 +163,7 @@ std::string WriteFigure(const std::string& path, const FigureSize& size, FigureF
 }  // namespace
 
 bool FigureFormatFromName(const std::string& name, FigureFormat& format) {
-    std::string n;
-    for (char ch : name) n += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    const std::string n = LowerCase(name);
     if (n == "png") format = FigureFormat::Png;
     else if (n == "pdf") format = FigureFormat::Pdf;
     else if (n == "svg") format = FigureFormat::Svg;
