@@ -1,21 +1,17 @@
 #include "engine/end_points.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <vector>
 
-#include "core/shown_text.h"
+#include "core/named_values.h"
 #include "engine/agm.h"
 #include "engine/netinfo.h"
 
 bool EndPointModeFromName(const std::string& name, EndPointMode& mode) {
-    const std::string n = LowerCase(name);
-    if (n == "keep") mode = EndPointMode::Keep;
-    else if (n == "extrapolate") mode = EndPointMode::Extrapolate;
-    else if (n == "drop") mode = EndPointMode::Drop;
-    else return false;
-    return true;
+    static const NamedValue<EndPointMode> names[] = {
+        {"keep", EndPointMode::Keep}, {"extrapolate", EndPointMode::Extrapolate}, {"drop", EndPointMode::Drop}};
+    return ValueOfName(names, name, mode);
 }
 
 const char* EndPointModeName(EndPointMode mode) {

@@ -1,18 +1,16 @@
 // Diverging colour map of the density.
 #include "figures/colormap.h"
 
-#include <cctype>
 #include <cmath>
 
-#include "core/shown_text.h"
+#include "core/named_values.h"
 
 bool ColourScaleFromName(const std::string& name, ColourScale& scale) {
-    const std::string n = LowerCase(name);
-    if (n == "diverging" || n == "bwr") scale = ColourScale::Diverging;
-    else if (n == "pmagpy") scale = ColourScale::PmagPy;
-    else if (n == "forcinel") scale = ColourScale::Forcinel;
-    else return false;
-    return true;
+    static const NamedValue<ColourScale> names[] = {{"diverging", ColourScale::Diverging},
+                                                    {"bwr", ColourScale::Diverging},
+                                                    {"pmagpy", ColourScale::PmagPy},
+                                                    {"forcinel", ColourScale::Forcinel}};
+    return ValueOfName(names, name, scale);
 }
 
 const std::vector<ColorStop>& DensityColorStops(ColourScale scale) {

@@ -4,14 +4,13 @@
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 
-#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <vector>
 
 #include "core/file_error.h"
+#include "core/named_values.h"
 #include "core/out_file.h"
-#include "core/shown_text.h"
 #include "figures/curves_figure.h"
 #include "figures/forc_figure.h"
 #include "figures/page.h"
@@ -163,12 +162,9 @@ std::string WriteFigure(const std::string& path, const FigureSize& size, FigureF
 }  // namespace
 
 bool FigureFormatFromName(const std::string& name, FigureFormat& format) {
-    const std::string n = LowerCase(name);
-    if (n == "png") format = FigureFormat::Png;
-    else if (n == "pdf") format = FigureFormat::Pdf;
-    else if (n == "svg") format = FigureFormat::Svg;
-    else return false;
-    return true;
+    static const NamedValue<FigureFormat> names[] = {
+        {"png", FigureFormat::Png}, {"pdf", FigureFormat::Pdf}, {"svg", FigureFormat::Svg}};
+    return ValueOfName(names, name, format);
 }
 
 const char* FigureExtension(FigureFormat format) {
