@@ -20,8 +20,13 @@ void PrintScore(const RegionScores& r, size_t i) {
 }
 
 void PrintScores(const SmoothingChoice& c) {
-    std::cout << "Cross-validation scores (mean squared difference from the exact density of "
-                 "3 x 3 step cells left out of the fit), ";
+    if (c.Scattered)
+        std::cout << "Cross-validation scores (mean squared difference from the exact density of cells of at "
+                     "least 3 x 3 steps, the lower FORC's moments interpolated at the upper FORC's fields, left "
+                     "out of the fit), ";
+    else
+        std::cout << "Cross-validation scores (mean squared difference from the exact density of "
+                     "3 x 3 step cells left out of the fit), ";
     if (c.Stride > 1)
         std::cout << "cells on every " << Ordinal(c.Stride) << " FORC:" << std::endl;
     else

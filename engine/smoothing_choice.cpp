@@ -34,16 +34,31 @@ std::vector<size_t> Split(const std::vector<CvCell>& cells, unsigned parts) {
     return at;
 }
 
+// The lattice's cells; the interpolated ones where fewer than a quarter of
+// the scored points start a cell of the lattice (the FORCs' fields do not
+// line up) and the interpolation finds more.
+std::vector<CvCell> ChooseCells(const PreparedPoints& p, const Scored& sc, bool& scattered) {
+    std::vector<CvCell> cells = FindCells(p, sc);
+    scattered = false;
+    if (4 * cells.size() >= ScoredPoints(p, sc)) return cells;
+    std::vector<CvCell> other = FindScatteredCells(p, sc);
+    if (other.size() <= cells.size()) return cells;
+    scattered = true;
+    return other;
+}
+
 // The scoring passes and what they share.
 struct Passes {
     const PreparedPoints& p;
+    bool scattered = false;  // set by ChooseCells: declared before cells
     std::vector<CvCell> cells;
     ColumnGrid grid;
     std::vector<size_t> at;
     std::vector<std::vector<double>> resid;  // per factor tried, per cell
     std::vector<double> significance;        // per cell, at the reference factor
 
-    Passes(const PreparedPoints& pts, const Scored& sc, unsigned threads) : p(pts), cells(FindCells(pts, sc)) {
+    Passes(const PreparedPoints& pts, const Scored& sc, unsigned threads)
+        : p(pts), cells(ChooseCells(pts, sc, scattered)) {
         unsigned T = threads ? threads : std::thread::hardware_concurrency();
         // The windows of a scored FORC take all the points around it: the
         // work follows the points, not the cells scored.
@@ -85,6 +100,12 @@ size_t Most(const std::vector<size_t>& v) { return v.empty() ? 0 : *std::max_ele
 void ScoreFactors(const PreparedPoints& p, int from, int to, const Scored& sc, unsigned threads,
                   bool stopEarly, SmoothingChoice& c, CvData* keep) {
     Passes run(p, sc, threads);
+    c.Scattered = run.scattered;
+    // Interpolated cells on coarse steps are defined only for the wider
+    // windows: each factor's score takes more cells than the last, so the
+    // scores are no series to stop on. Every factor is tried; the paired
+    // differences compare two factors on the cells they share.
+    if (run.scattered) stopEarly = false;
     const double hrSpan = p.Forcs.front().HR - p.Forcs.back().HR;
     const int reference = std::max(from, std::min(to, SignalReferenceFactor));
     std::vector<uint8_t> region;

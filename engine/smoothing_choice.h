@@ -54,6 +54,7 @@ struct SmoothingChoice {
     int Chosen = 0;                // the factor to use; 0 (the exact density) when none
     int Largest = 0;               // the largest factor the data allow (0 when none)
     uint32_t Stride = 1;           // every Stride-th FORC was scored
+    bool Scattered = false;        // the cells' lower moments were interpolated (FindScatteredCells)
     size_t UsedPoints = 0;         // points the windows may take
 };
 

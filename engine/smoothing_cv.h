@@ -17,11 +17,18 @@
 // favours a window about as wide as the cell).
 constexpr uint32_t Block = 3;
 
-// One cell: corners at points j and j + Block of FORC f and at the two
-// points k and k + Block of FORC f + Block with the same fields (within a
-// quarter of a step), its centre and its own exact density.
+// Points one cell's density is made of, left out of the fit: Out[0] and
+// Out[1] on FORC f, the rest on FORC f + Block.
+constexpr int MaxCellPoints = 8;
+
+// One cell: its upper FORC f, the points of its density, its centre and its
+// own exact density. On a lattice the corners are points j and j + Block of
+// FORC f and the two points k and k + Block of FORC f + Block at the same
+// fields (within a quarter of a step).
 struct CvCell {
-    uint32_t f, j, k;
+    uint32_t f;
+    uint32_t Out[MaxCellPoints];
+    uint32_t N;  // points in Out
     double H0, R0, D;
     double Hc() const { return (H0 - R0) / 2; }
     double Hb() const { return (H0 + R0) / 2; }
@@ -38,6 +45,20 @@ struct Scored {
 // replaced), in FORC order and rising field, as the sliding window takes
 // them best.
 std::vector<CvCell> FindCells(const PreparedPoints& p, const Scored& sc);
+
+// The cells of FORCs whose fields seldom line up, as irregular FORCs (field
+// steps growing away from the reversal field) measure them: corners at the
+// measured points j and j2 of FORC f, j2 the first at least Block field
+// steps above j, and the moments of FORC f + Block at those two fields
+// interpolated by the parabola through its three points nearest each (a
+// point within a quarter of a step is taken as it is). The parabola's error
+// follows the third derivative along the FORC, so the cell's density keeps
+// no bias from the curvature of the FORCs themselves. A field is skipped
+// where the two points around it are farther apart than the cell is wide.
+std::vector<CvCell> FindScatteredCells(const PreparedPoints& p, const Scored& sc);
+
+// The fitted points on the FORCs whose cells are scored.
+size_t ScoredPoints(const PreparedPoints& p, const Scored& sc);
 
 // The residuals of cells [c0, c1) for the classic window of half-width w,
 // into resid[i] (NaN where the fit is undefined); with significance, the
