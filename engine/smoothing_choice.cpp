@@ -40,7 +40,7 @@ std::vector<size_t> Split(const std::vector<CvCell>& cells, unsigned parts) {
 std::vector<CvCell> ChooseCells(const PreparedPoints& p, const Scored& sc, bool& scattered) {
     std::vector<CvCell> cells = FindCells(p, sc);
     scattered = false;
-    if (4 * cells.size() >= ScoredPoints(p, sc)) return cells;
+    if (LatticeCellsSuffice(p, sc, cells.size())) return cells;
     std::vector<CvCell> other = FindScatteredCells(p, sc);
     if (other.size() <= cells.size()) return cells;
     scattered = true;
@@ -96,6 +96,32 @@ struct Passes {
 
 size_t Most(const std::vector<size_t>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
 
+// Drops the factors tried on interpolated cells whose windows leave more
+// than a tenth of the cells undefined that some factor defines, and picks
+// the signal region at the smallest factor kept (SF 3 at the least), so
+// that the region lies where the candidates define the map, not only where
+// the field steps are fine.
+std::vector<uint8_t> KeepDefining(Passes& run, std::vector<std::vector<double>>& sig, SmoothingChoice& c) {
+    std::vector<size_t> defined;
+    for (const std::vector<double>& r : run.resid)
+        defined.push_back(static_cast<size_t>(std::count_if(r.begin(), r.end(), [](double v) { return std::isfinite(v); })));
+    const size_t most = Most(defined);
+    size_t k0 = 0;
+    while (k0 + 1 < defined.size() && 10 * defined[k0] < 9 * most) ++k0;
+    if (k0 > 0) {
+        c.Undefining = c.SF[k0 - 1];
+        c.SF.erase(c.SF.begin(), c.SF.begin() + k0);
+        run.resid.erase(run.resid.begin(), run.resid.begin() + k0);
+        sig.erase(sig.begin(), sig.begin() + k0);
+    }
+    size_t k = 0;
+    while (k + 1 < c.SF.size() && c.SF[k] < SignalReferenceFactor) ++k;
+    if (most == 0 || sig[k].empty()) return {};
+    run.significance = sig[k];
+    c.Reference = c.SF[k];
+    return run.Region(c.Reference, c.SignalSeeds);
+}
+
 // Scores from .. to; with stopEarly, ends once both regions' scores only rose.
 void ScoreFactors(const PreparedPoints& p, int from, int to, const Scored& sc, unsigned threads,
                   bool stopEarly, SmoothingChoice& c, CvData* keep) {
@@ -103,9 +129,11 @@ void ScoreFactors(const PreparedPoints& p, int from, int to, const Scored& sc, u
     c.Scattered = run.scattered;
     // Interpolated cells on coarse steps are defined only for the wider
     // windows: each factor's score takes more cells than the last, so the
-    // scores are no series to stop on. Every factor is tried; the paired
-    // differences compare two factors on the cells they share.
+    // scores are no series to stop on. Every factor is tried, each with its
+    // significance; the paired differences compare two factors on the cells
+    // they share.
     if (run.scattered) stopEarly = false;
+    std::vector<std::vector<double>> sig;
     const double hrSpan = p.Forcs.front().HR - p.Forcs.back().HR;
     const int reference = std::max(from, std::min(to, SignalReferenceFactor));
     std::vector<uint8_t> region;
@@ -115,8 +143,13 @@ void ScoreFactors(const PreparedPoints& p, int from, int to, const Scored& sc, u
         if (w >= p.HMax - p.HMin && w >= hrSpan) {
             // A window over all the data has no local density to score.
             run.resid.emplace_back(run.cells.size(), NAN);
-        } else {
-            run.Run(sf, sf == reference);
+            if (run.scattered) sig.emplace_back();
+            continue;
+        }
+        run.Run(sf, run.scattered || sf == reference);
+        if (run.scattered) {
+            sig.push_back(std::move(run.significance));
+            continue;
         }
         if (sf == reference && !run.significance.empty()) {
             region = run.Region(reference, c.SignalSeeds);
@@ -128,6 +161,7 @@ void ScoreFactors(const PreparedPoints& p, int from, int to, const Scored& sc, u
         const bool signalDone = Most(signal.Cells) < MinSignalCells || ScoresOnlyRise(signal);
         if (signalDone && ScoresOnlyRise(ScoreRegion(c.SF, run.resid, nullptr))) break;
     }
+    if (run.scattered && !c.SF.empty()) region = KeepDefining(run, sig, c);
     c.Map = ScoreRegion(c.SF, run.resid, nullptr);
     if (!region.empty()) c.Signal = ScoreRegion(c.SF, run.resid, region.data());
     if (!keep) return;

@@ -55,6 +55,7 @@ struct SmoothingChoice {
     int Largest = 0;               // the largest factor the data allow (0 when none)
     uint32_t Stride = 1;           // every Stride-th FORC was scored
     bool Scattered = false;        // the cells' lower moments were interpolated (FindScatteredCells)
+    int Undefining = 0;            // with Scattered: factors up to this one left too many cells undefined (0: none)
     size_t UsedPoints = 0;         // points the windows may take
 };
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/smoothing_choice.h"
 #include "engine/smoothing_direct.h"
 #include "engine/smoothing_sums.h"
 
@@ -114,14 +115,24 @@ std::vector<CvCell> FindScatteredCells(const PreparedPoints& p, const Scored& sc
     return cells;
 }
 
-size_t ScoredPoints(const PreparedPoints& p, const Scored& sc) {
+bool LatticeCellsSuffice(const PreparedPoints& p, const Scored& sc, size_t cells) {
     size_t n = 0;
     for (uint32_t u = 0; u + Block < p.Forcs.size(); ++u) {
         if (!sc.Has(u)) continue;
         const UsedForc& f = p.Forcs[u];
         for (uint32_t j = f.First; j < f.End; ++j) n += p.Fitted(f, j);
     }
-    return n;
+    return 4 * cells >= n;
+}
+
+bool FieldsLineUp(const ForcPoints& pts) {
+    PreparedPoints p;
+    if (!PreparePoints(pts, p).empty()) return false;
+    // About as many FORCs as the automatic factor scores.
+    Scored sc;
+    sc.Stride = static_cast<uint32_t>(std::max<size_t>(1, (p.Points + MaxScoredPoints - 1) / MaxScoredPoints));
+    sc.Phase = sc.Stride / 2;
+    return LatticeCellsSuffice(p, sc, FindCells(p, sc).size());
 }
 
 // The smoothed density at each centre from the window without the cell's

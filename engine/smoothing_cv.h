@@ -57,8 +57,14 @@ std::vector<CvCell> FindCells(const PreparedPoints& p, const Scored& sc);
 // where the two points around it are farther apart than the cell is wide.
 std::vector<CvCell> FindScatteredCells(const PreparedPoints& p, const Scored& sc);
 
-// The fitted points on the FORCs whose cells are scored.
-size_t ScoredPoints(const PreparedPoints& p, const Scored& sc);
+// True when the lattice's cells (FindCells) serve: at least a quarter of the
+// fitted points on the scored FORCs start one.
+bool LatticeCellsSuffice(const PreparedPoints& p, const Scored& sc, size_t cells);
+
+// Whether the FORCs' fields line up from one FORC to the next, as on a
+// regular lattice (judged on every k-th FORC of a large file); false for
+// irregular FORCs, and for points that cannot be smoothed.
+bool FieldsLineUp(const ForcPoints& pts);
 
 // The residuals of cells [c0, c1) for the classic window of half-width w,
 // into resid[i] (NaN where the fit is undefined); with significance, the
