@@ -45,10 +45,9 @@ void PrintScores(const SmoothingChoice& c) {
         std::cout << std::endl;
     }
     if (c.Undefining > 0) {
-        std::cout << "Factors below SF " << c.SF.front()
-                  << " left more than a tenth of the cells undefined, where the field steps are coarse: not "
-                     "candidates"
-                  << std::endl;
+        std::cout << "Factors below SF " << c.SF.front() << " left more than a tenth of the "
+                  << (c.UndefiningInSignal ? "signal region's" : "map's")
+                  << " cells undefined, where the field steps are coarse: not candidates" << std::endl;
     }
     if (c.Reference > 0) {
         size_t scored = 0, in = 0;

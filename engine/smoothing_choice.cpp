@@ -96,30 +96,49 @@ struct Passes {
 
 size_t Most(const std::vector<size_t>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
 
-// Drops the factors tried on interpolated cells whose windows leave more
-// than a tenth of the cells undefined that some factor defines, and picks
-// the signal region at the smallest factor kept (SF 3 at the least), so
-// that the region lies where the candidates define the map, not only where
-// the field steps are fine.
-std::vector<uint8_t> KeepDefining(Passes& run, std::vector<std::vector<double>>& sig, SmoothingChoice& c) {
+// Cells each factor defined, over the cells with in[i] (all when null).
+std::vector<size_t> DefinedCells(const std::vector<std::vector<double>>& resid, const uint8_t* in) {
     std::vector<size_t> defined;
-    for (const std::vector<double>& r : run.resid)
-        defined.push_back(static_cast<size_t>(std::count_if(r.begin(), r.end(), [](double v) { return std::isfinite(v); })));
+    for (const std::vector<double>& r : resid) {
+        size_t n = 0;
+        for (size_t i = 0; i < r.size(); ++i) n += (!in || in[i]) && std::isfinite(r[i]);
+        defined.push_back(n);
+    }
+    return defined;
+}
+
+// The first factor that defines nine in ten of the cells some factor defines.
+size_t FirstDefining(const std::vector<size_t>& defined) {
     const size_t most = Most(defined);
-    size_t k0 = 0;
-    while (k0 + 1 < defined.size() && 10 * defined[k0] < 9 * most) ++k0;
+    size_t k = 0;
+    while (k + 1 < defined.size() && 10 * defined[k] < 9 * most) ++k;
+    return k;
+}
+
+// On interpolated cells, where small windows leave the coarse steps
+// undefined: the signal region is picked at the first factor that defines
+// nine in ten of the map's cells (SF 3 at the least), so that it lies where
+// the map is defined, not only where the steps are fine; and the factors
+// that leave more than a tenth of the region's cells undefined (of the
+// map's, without a region) are no candidates: they are dropped.
+std::vector<uint8_t> KeepDefining(Passes& run, std::vector<std::vector<double>>& sig, SmoothingChoice& c) {
+    std::vector<uint8_t> region;
+    size_t k = FirstDefining(DefinedCells(run.resid, nullptr));
+    while (k + 1 < c.SF.size() && c.SF[k] < SignalReferenceFactor) ++k;
+    if (!sig[k].empty()) {
+        run.significance = sig[k];
+        c.Reference = c.SF[k];
+        region = run.Region(c.Reference, c.SignalSeeds);
+    }
+    const bool bySignal = c.SignalSeeds > 0;
+    const size_t k0 = FirstDefining(DefinedCells(run.resid, bySignal ? region.data() : nullptr));
     if (k0 > 0) {
         c.Undefining = c.SF[k0 - 1];
+        c.UndefiningInSignal = bySignal;
         c.SF.erase(c.SF.begin(), c.SF.begin() + k0);
         run.resid.erase(run.resid.begin(), run.resid.begin() + k0);
-        sig.erase(sig.begin(), sig.begin() + k0);
     }
-    size_t k = 0;
-    while (k + 1 < c.SF.size() && c.SF[k] < SignalReferenceFactor) ++k;
-    if (most == 0 || sig[k].empty()) return {};
-    run.significance = sig[k];
-    c.Reference = c.SF[k];
-    return run.Region(c.Reference, c.SignalSeeds);
+    return region;
 }
 
 // Scores from .. to; with stopEarly, ends once both regions' scores only rose.

@@ -56,6 +56,7 @@ struct SmoothingChoice {
     uint32_t Stride = 1;           // every Stride-th FORC was scored
     bool Scattered = false;        // the cells' lower moments were interpolated (FindScatteredCells)
     int Undefining = 0;            // with Scattered: factors up to this one left too many cells undefined (0: none)
+    bool UndefiningInSignal = false;  // ... of the signal region (else of the whole map)
     size_t UsedPoints = 0;         // points the windows may take
 };
 
