@@ -8,10 +8,13 @@
 #include "engine/smoothing_direct.h"
 #include "engine/smoothing_sums.h"
 
-// Every cell whose upper corners lie on a scored FORC, in FORC order and
-// rising field, as the sliding window takes them best.
-std::vector<CvCell> FindCells(const PreparedPoints& p, const Scored& sc) {
-    std::vector<CvCell> cells;
+namespace {
+
+// Calls each(u, f, n, dR, R0) for every scored FORC u and the FORC n Block
+// below it, in FORC order, where the reversal fields fall by dR > 0 to it;
+// R0 is their mean.
+template <class Each>
+void ForScoredPairs(const PreparedPoints& p, const Scored& sc, Each each) {
     const uint32_t nF = static_cast<uint32_t>(p.Forcs.size());
     for (uint32_t u = 0; u + Block < nF; ++u) {
         if (!sc.Has(u)) continue;
@@ -19,7 +22,17 @@ std::vector<CvCell> FindCells(const PreparedPoints& p, const Scored& sc) {
         const UsedForc& n = p.Forcs[u + Block];
         const double dR = static_cast<double>(f.HR) - n.HR;
         if (!(dR > 0)) continue;
-        const double R0 = 0.5 * (static_cast<double>(f.HR) + n.HR);
+        each(u, f, n, dR, 0.5 * (static_cast<double>(f.HR) + n.HR));
+    }
+}
+
+}  // namespace
+
+// Every cell whose upper corners lie on a scored FORC, in FORC order and
+// rising field, as the sliding window takes them best.
+std::vector<CvCell> FindCells(const PreparedPoints& p, const Scored& sc) {
+    std::vector<CvCell> cells;
+    ForScoredPairs(p, sc, [&](uint32_t u, const UsedForc& f, const UsedForc& n, double dR, double R0) {
         uint32_t k = n.First;
         for (uint32_t j = f.First; j + Block < f.End; ++j) {
             const double H1 = p.H[j], H2 = p.H[j + Block], dH = H2 - H1;
@@ -37,7 +50,7 @@ std::vector<CvCell> FindCells(const PreparedPoints& p, const Scored& sc) {
             if (!std::isfinite(D)) continue;
             cells.push_back({u, {j, j + Block, k, k + Block}, 4, 0.25 * (H1 + H2 + G1 + G2), R0, D});
         }
-    }
+    });
     return cells;
 }
 
@@ -79,15 +92,8 @@ bool Interpolate(const PreparedPoints& p, const UsedForc& n, double x, double to
 
 std::vector<CvCell> FindScatteredCells(const PreparedPoints& p, const Scored& sc) {
     std::vector<CvCell> cells;
-    const uint32_t nF = static_cast<uint32_t>(p.Forcs.size());
     const double tol = 0.25 * p.h;
-    for (uint32_t u = 0; u + Block < nF; ++u) {
-        if (!sc.Has(u)) continue;
-        const UsedForc& f = p.Forcs[u];
-        const UsedForc& n = p.Forcs[u + Block];
-        const double dR = static_cast<double>(f.HR) - n.HR;
-        if (!(dR > 0)) continue;
-        const double R0 = 0.5 * (static_cast<double>(f.HR) + n.HR);
+    ForScoredPairs(p, sc, [&](uint32_t u, const UsedForc& f, const UsedForc& n, double dR, double R0) {
         for (uint32_t j = f.First; j < f.End; ++j) {
             if (!p.Fitted(f, j)) continue;
             uint32_t j2 = p.FirstAtOrAbove(f, p.H[j] + Block * p.h - tol);
@@ -111,7 +117,7 @@ std::vector<CvCell> FindScatteredCells(const PreparedPoints& p, const Scored& sc
                 if (std::find(c.Out + 2, c.Out + c.N, at[i]) == c.Out + c.N) c.Out[c.N++] = at[i];
             cells.push_back(c);
         }
-    }
+    });
     return cells;
 }
 

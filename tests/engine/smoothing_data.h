@@ -48,24 +48,37 @@ struct ForcData {
     }
 };
 
-// Curve k reverses at HTo - k h and rises to HTo in steps of h; every field
-// after the first moves by up to jitter steps.
-inline ForcData Triangle(float HTo, float h, int nForc,
-                         const std::function<double(double, double)>& m, double jitter = 0,
-                         unsigned seed = 1) {
+// Curve k reverses at HR = HTo - k h and has its points at HR + i h for
+// each i of steps(k), rising; every field after the first moves by up to
+// jitter steps.
+inline ForcData Curves(float HTo, float h, int nForc, const std::function<std::vector<int>(int)>& steps,
+                       const std::function<double(double, double)>& m, double jitter, unsigned seed) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> u(-jitter, jitter);
     std::vector<Curve> forcs;
     for (int k = 0; k < nForc; ++k) {
         const double HR = HTo - k * static_cast<double>(h);
         Curve c;
-        for (int i = 0; i <= k; ++i) {
+        for (const int i : steps(k)) {
             const float H = static_cast<float>(HR + h * (i + (i ? u(rng) : 0)));
             c.push_back({H, static_cast<float>(m(H, HR))});
         }
         forcs.push_back(c);
     }
     return ForcData(forcs, h);
+}
+
+// Curve k reverses at HTo - k h and rises to HTo in steps of h; every field
+// after the first moves by up to jitter steps.
+inline ForcData Triangle(float HTo, float h, int nForc,
+                         const std::function<double(double, double)>& m, double jitter = 0,
+                         unsigned seed = 1) {
+    const auto steps = [](int k) {
+        std::vector<int> i(k + 1);
+        for (int s = 0; s <= k; ++s) i[s] = s;
+        return i;
+    };
+    return Curves(HTo, h, nForc, steps, m, jitter, seed);
 }
 
 // Irregular FORCs as tools/forcgen.py --kind irforc lays them out: curve k
@@ -77,26 +90,17 @@ inline ForcData Triangle(float HTo, float h, int nForc,
 inline ForcData IrregularTriangle(float HTo, float h, int nForc,
                                   const std::function<double(double, double)>& m, double jitter = 0,
                                   unsigned seed = 1) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> u(-jitter, jitter);
-    std::vector<Curve> forcs;
-    for (int k = 0; k < nForc; ++k) {
-        const double HR = HTo - k * static_cast<double>(h);
-        std::vector<int> left{k};  // grid steps below HTo
-        for (int at = k, stride = 1; at > 0; stride *= 2) {
-            const int run = std::max(1, std::min(3, at / stride));
-            stride = std::min(stride, at);
-            for (int i = 1; i <= run; ++i) left.push_back(at - i * stride);
-            at -= run * stride;
+    const auto steps = [](int k) {
+        std::vector<int> i{0};
+        for (int left = k, stride = 1; left > 0; stride *= 2) {
+            const int run = std::max(1, std::min(3, left / stride));
+            stride = std::min(stride, left);
+            for (int r = 0; r < run; ++r) i.push_back(i.back() + stride);
+            left -= run * stride;
         }
-        Curve c;
-        for (size_t i = 0; i < left.size(); ++i) {
-            const float H = static_cast<float>(HTo - h * (left[i] + (i ? u(rng) : 0)));
-            c.push_back({H, static_cast<float>(m(H, HR))});
-        }
-        forcs.push_back(c);
-    }
-    return ForcData(forcs, h);
+        return i;
+    };
+    return Curves(HTo, h, nForc, steps, m, jitter, seed);
 }
 
 // Dyadic coefficients: on fields that are multiples of 1/2 every moment is
