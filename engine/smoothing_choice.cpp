@@ -35,14 +35,15 @@ std::vector<size_t> Split(const std::vector<CvCell>& cells, unsigned parts) {
 }
 
 // The lattice's cells; the interpolated ones where fewer than a quarter of
-// the scored points start a cell of the lattice (the FORCs' fields do not
-// line up) and the interpolation finds more.
+// the scored points start a lined-up cell of the lattice (the FORCs' fields
+// do not line up) and the interpolation finds more than are lined up.
 std::vector<CvCell> ChooseCells(const PreparedPoints& p, const Scored& sc, bool& scattered) {
     std::vector<CvCell> cells = FindCells(p, sc);
     scattered = false;
-    if (LatticeCellsSuffice(p, sc, cells.size())) return cells;
+    const size_t linedUp = LinedUpCells(p, cells);
+    if (LatticeCellsSuffice(p, sc, linedUp)) return cells;
     std::vector<CvCell> other = FindScatteredCells(p, sc);
-    if (other.size() <= cells.size()) return cells;
+    if (other.size() <= linedUp) return cells;
     scattered = true;
     return other;
 }

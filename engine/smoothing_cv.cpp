@@ -121,14 +121,23 @@ std::vector<CvCell> FindScatteredCells(const PreparedPoints& p, const Scored& sc
     return cells;
 }
 
-bool LatticeCellsSuffice(const PreparedPoints& p, const Scored& sc, size_t cells) {
+size_t LinedUpCells(const PreparedPoints& p, const std::vector<CvCell>& cells) {
+    const double tol = 0.25 * p.h;
+    size_t n = 0;
+    for (const CvCell& c : cells)
+        n += c.N == 4 && std::fabs(p.H[c.Out[0]] - p.H[c.Out[2]]) <= tol &&
+             std::fabs(p.H[c.Out[1]] - p.H[c.Out[3]]) <= tol;
+    return n;
+}
+
+bool LatticeCellsSuffice(const PreparedPoints& p, const Scored& sc, size_t linedUp) {
     size_t n = 0;
     for (uint32_t u = 0; u + Block < p.Forcs.size(); ++u) {
         if (!sc.Has(u)) continue;
         const UsedForc& f = p.Forcs[u];
         for (uint32_t j = f.First; j < f.End; ++j) n += p.Fitted(f, j);
     }
-    return 4 * cells >= n;
+    return 4 * linedUp >= n;
 }
 
 bool FieldsLineUp(const ForcPoints& pts) {
@@ -138,7 +147,7 @@ bool FieldsLineUp(const ForcPoints& pts) {
     Scored sc;
     sc.Stride = static_cast<uint32_t>(std::max<size_t>(1, (p.Points + MaxScoredPoints - 1) / MaxScoredPoints));
     sc.Phase = sc.Stride / 2;
-    return LatticeCellsSuffice(p, sc, FindCells(p, sc).size());
+    return LatticeCellsSuffice(p, sc, LinedUpCells(p, FindCells(p, sc)));
 }
 
 // The smoothed density at each centre from the window without the cell's

@@ -57,9 +57,16 @@ std::vector<CvCell> FindCells(const PreparedPoints& p, const Scored& sc);
 // where the two points around it are farther apart than the cell is wide.
 std::vector<CvCell> FindScatteredCells(const PreparedPoints& p, const Scored& sc);
 
-// True when the lattice's cells (FindCells) serve: at least a quarter of the
-// fitted points on the scored FORCs start one.
-bool LatticeCellsSuffice(const PreparedPoints& p, const Scored& sc, size_t cells);
+// The lattice's cells (FindCells) whose corners on the two FORCs lie within
+// a quarter of a field step of each other. FindCells allows a quarter of the
+// cell's own point spacing, which on a lattice is the same; where irregular
+// FORCs' steps have grown to many field steps it pairs points that lie
+// fields apart.
+size_t LinedUpCells(const PreparedPoints& p, const std::vector<CvCell>& cells);
+
+// True when the lattice's cells serve: at least a quarter of the fitted
+// points on the scored FORCs start one that is lined up (LinedUpCells).
+bool LatticeCellsSuffice(const PreparedPoints& p, const Scored& sc, size_t linedUp);
 
 // Whether the FORCs' fields line up from one FORC to the next, as on a
 // regular lattice (judged on every k-th FORC of a large file); false for

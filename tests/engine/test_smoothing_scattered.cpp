@@ -57,6 +57,22 @@ TEST(ScatteredCells, CarryTheMixedCoefficientOfAQuadratic) {
     EXPECT_GT(interpolated, cells.size() / 4);
 }
 
+// Where the steps have grown to many field steps, the lattice's cells, whose
+// corners may be a quarter of their own spacing apart, pair points fields
+// apart; such cells do not count: many FORCs of steps up to 256 field steps
+// are irregular all the same.
+TEST(ScatteredCells, CoarseStepsDoNotLineUpByTheirOwnTolerance) {
+    const ForcData d = IrregularTriangle(0, 1, 1200, [](double H, double HR) { return H * HR * 1e-6; });
+    PreparedPoints p;
+    ASSERT_EQ(PreparePoints(d.Points(), p), "");
+    const std::vector<CvCell> cells = FindCells(p, EveryForc());
+    EXPECT_GE(4 * cells.size(), p.Points);
+    EXPECT_LT(10 * LinedUpCells(p, cells), cells.size());
+    EXPECT_FALSE(FieldsLineUp(d.Points()));
+    const ForcData lattice = Triangle(0, 1, 200, [](double H, double HR) { return H * HR * 1e-6; }, 0.1);
+    EXPECT_TRUE(FieldsLineUp(lattice.Points()));
+}
+
 // Points on two lines of constant H - HR, as the coarse steps of irregular
 // FORCs put them, leave the mixed term of the quadratic undetermined but for
 // the fields' jitter: no value, where one of noise magnified a thousandfold
