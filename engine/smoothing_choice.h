@@ -16,6 +16,11 @@
 // one smoothed map whatever the file's size: the sliding window sums serve
 // a scored FORC's cells at the cost of one strip.
 //
+// Irregular FORCs, whose fields do not line up from one FORC to the next,
+// are scored on cells whose lower moments are interpolated
+// (FindScatteredCells); every factor is tried, and those that leave more
+// than a tenth of the signal region undefined are no candidates.
+//
 // The whole map is mostly empty far field, which favours wide windows; the
 // signal region (engine/smoothing_region.h) holds the cells that carry the
 // map's features. Each region is scored on its own, and factors are compared

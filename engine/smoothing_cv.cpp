@@ -151,9 +151,9 @@ bool FieldsLineUp(const ForcPoints& pts) {
 }
 
 // The smoothed density at each centre from the window without the cell's
-// four corners, less the cell's own density: the corners' noise is then
-// independent of the fit, and the mean square is the map's mean squared
-// error plus a part that is the same for every window.
+// own points (its four corners on a lattice), less the cell's own density:
+// their noise is then independent of the fit, and the mean square is the
+// map's mean squared error plus a part that is the same for every window.
 void ClassicResiduals(const PreparedPoints& p, const ColumnGrid& g, double w, const std::vector<CvCell>& cells,
                       size_t c0, size_t c1, double* resid, double* significance) {
     ColumnSweep sweep(p, g, w);

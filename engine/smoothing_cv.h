@@ -2,7 +2,8 @@
 // The cells of the smoothing factor's cross-validation and their residuals:
 // cells of Block x Block field steps whose corners are measured points carry
 // their own exact density; a window's fit at the cell's centre, without the
-// four corners, less that density is the cell's residual.
+// four corners, less that density is the cell's residual. Irregular FORCs
+// get cells of their own, with the lower FORC's moments interpolated.
 #include <cstdint>
 #include <vector>
 
