@@ -16,6 +16,7 @@
 #include "core/script.h"
 #include "engine/agm.h"
 #include "engine/analysis.h"
+#include "engine/smoothing_cv.h"
 
 uint32_t CellCount(const AGM& a) { return a.PreisNet_Info ? a.PreisNet_Info->NV / 6 : 0; }
 
@@ -96,6 +97,15 @@ void AGM::SmoothCells() {
     if (!r.Error.empty()) std::cout << r.Error << std::endl;
     std::cout << "Smoothed density, SF " << SmoothingScriptForm(Smoothing) << ": " << r.Defined
               << " of " << n << " cells defined" << std::endl;
+    // On irregular FORCs the coarse steps far from the reversal fields leave
+    // small windows without the points of a fit: the map is blank there,
+    // not zero, and the user is told why.
+    if (r.Error.empty() && r.Defined < n && !FieldsLineUp(pts))
+        std::cout << "Smoothed density: " << n - r.Defined
+                  << " cells left undefined, their windows hold fewer than 10 points or fewer than three fields "
+                     "or FORCs: the fields of these FORCs do not line up, and their steps are coarse there; a "
+                     "larger smoothing factor defines more of them"
+                  << std::endl;
     if (TheScript->Verbose)
         std::cout << "  field step " << pts.h << ", " << r.Threads << " threads, " << ms << " ms"
                   << std::endl;

@@ -20,8 +20,13 @@ void PrintScore(const RegionScores& r, size_t i) {
 }
 
 void PrintScores(const SmoothingChoice& c) {
-    std::cout << "Cross-validation scores (mean squared difference from the exact density of "
-                 "3 x 3 step cells left out of the fit), ";
+    if (c.Scattered)
+        std::cout << "Cross-validation scores (mean squared difference from the exact density of cells of at "
+                     "least 3 x 3 steps, the lower FORC's moments interpolated at the upper FORC's fields, left "
+                     "out of the fit), ";
+    else
+        std::cout << "Cross-validation scores (mean squared difference from the exact density of "
+                     "3 x 3 step cells left out of the fit), ";
     if (c.Stride > 1)
         std::cout << "cells on every " << Ordinal(c.Stride) << " FORC:" << std::endl;
     else
@@ -38,6 +43,11 @@ void PrintScores(const SmoothingChoice& c) {
                           << c.Signal.Lowest;
         }
         std::cout << std::endl;
+    }
+    if (c.Undefining > 0) {
+        std::cout << "Factors below SF " << c.SF.front() << " left more than a tenth of the "
+                  << (c.UndefiningInSignal ? "signal region's" : "map's")
+                  << " cells undefined, where the field steps are coarse: not candidates" << std::endl;
     }
     if (c.Reference > 0) {
         size_t scored = 0, in = 0;

@@ -34,16 +34,32 @@ std::vector<size_t> Split(const std::vector<CvCell>& cells, unsigned parts) {
     return at;
 }
 
+// The lattice's cells; the interpolated ones where fewer than a quarter of
+// the scored points start a lined-up cell of the lattice (the FORCs' fields
+// do not line up) and the interpolation finds more than are lined up.
+std::vector<CvCell> ChooseCells(const PreparedPoints& p, const Scored& sc, bool& scattered) {
+    std::vector<CvCell> cells = FindCells(p, sc);
+    scattered = false;
+    const size_t linedUp = LinedUpCells(p, cells);
+    if (LatticeCellsSuffice(p, sc, linedUp)) return cells;
+    std::vector<CvCell> other = FindScatteredCells(p, sc);
+    if (other.size() <= linedUp) return cells;
+    scattered = true;
+    return other;
+}
+
 // The scoring passes and what they share.
 struct Passes {
     const PreparedPoints& p;
+    bool scattered = false;  // set by ChooseCells: declared before cells
     std::vector<CvCell> cells;
     ColumnGrid grid;
     std::vector<size_t> at;
     std::vector<std::vector<double>> resid;  // per factor tried, per cell
     std::vector<double> significance;        // per cell, at the reference factor
 
-    Passes(const PreparedPoints& pts, const Scored& sc, unsigned threads) : p(pts), cells(FindCells(pts, sc)) {
+    Passes(const PreparedPoints& pts, const Scored& sc, unsigned threads)
+        : p(pts), cells(ChooseCells(pts, sc, scattered)) {
         unsigned T = threads ? threads : std::thread::hardware_concurrency();
         // The windows of a scored FORC take all the points around it: the
         // work follows the points, not the cells scored.
@@ -81,10 +97,63 @@ struct Passes {
 
 size_t Most(const std::vector<size_t>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
 
+// Cells each factor defined, over the cells with in[i] (all when null).
+std::vector<size_t> DefinedCells(const std::vector<std::vector<double>>& resid, const uint8_t* in) {
+    std::vector<size_t> defined;
+    for (const std::vector<double>& r : resid) {
+        size_t n = 0;
+        for (size_t i = 0; i < r.size(); ++i) n += (!in || in[i]) && std::isfinite(r[i]);
+        defined.push_back(n);
+    }
+    return defined;
+}
+
+// The first factor that defines nine in ten of the cells some factor defines.
+size_t FirstDefining(const std::vector<size_t>& defined) {
+    const size_t most = Most(defined);
+    size_t k = 0;
+    while (k + 1 < defined.size() && 10 * defined[k] < 9 * most) ++k;
+    return k;
+}
+
+// On interpolated cells, where small windows leave the coarse steps
+// undefined: the signal region is picked at the first factor that defines
+// nine in ten of the map's cells (SF 3 at the least), so that it lies where
+// the map is defined, not only where the steps are fine; and the factors
+// that leave more than a tenth of the region's cells undefined (of the
+// map's, without a region) are no candidates: they are dropped.
+std::vector<uint8_t> KeepDefining(Passes& run, std::vector<std::vector<double>>& sig, SmoothingChoice& c) {
+    std::vector<uint8_t> region;
+    size_t k = FirstDefining(DefinedCells(run.resid, nullptr));
+    while (k + 1 < c.SF.size() && c.SF[k] < SignalReferenceFactor) ++k;
+    if (!sig[k].empty()) {
+        run.significance = sig[k];
+        c.Reference = c.SF[k];
+        region = run.Region(c.Reference, c.SignalSeeds);
+    }
+    const bool bySignal = c.SignalSeeds > 0;
+    const size_t k0 = FirstDefining(DefinedCells(run.resid, bySignal ? region.data() : nullptr));
+    if (k0 > 0) {
+        c.Undefining = c.SF[k0 - 1];
+        c.UndefiningInSignal = bySignal;
+        c.SF.erase(c.SF.begin(), c.SF.begin() + k0);
+        run.resid.erase(run.resid.begin(), run.resid.begin() + k0);
+    }
+    return region;
+}
+
 // Scores from .. to; with stopEarly, ends once both regions' scores only rose.
 void ScoreFactors(const PreparedPoints& p, int from, int to, const Scored& sc, unsigned threads,
                   bool stopEarly, SmoothingChoice& c, CvData* keep) {
     Passes run(p, sc, threads);
+    c.Scattered = run.scattered;
+    // Interpolated cells on coarse steps are defined only for the wider
+    // windows: each factor's score takes more cells than the last, so the
+    // scores are no series to stop on. Every factor is tried, each with its
+    // significance; the paired differences compare two factors on the cells
+    // they share.
+    if (run.scattered) stopEarly = false;
+    std::vector<std::vector<double>> sig;
     const double hrSpan = p.Forcs.front().HR - p.Forcs.back().HR;
     const int reference = std::max(from, std::min(to, SignalReferenceFactor));
     std::vector<uint8_t> region;
@@ -94,8 +163,13 @@ void ScoreFactors(const PreparedPoints& p, int from, int to, const Scored& sc, u
         if (w >= p.HMax - p.HMin && w >= hrSpan) {
             // A window over all the data has no local density to score.
             run.resid.emplace_back(run.cells.size(), NAN);
-        } else {
-            run.Run(sf, sf == reference);
+            if (run.scattered) sig.emplace_back();
+            continue;
+        }
+        run.Run(sf, run.scattered || sf == reference);
+        if (run.scattered) {
+            sig.push_back(std::move(run.significance));
+            continue;
         }
         if (sf == reference && !run.significance.empty()) {
             region = run.Region(reference, c.SignalSeeds);
@@ -107,6 +181,7 @@ void ScoreFactors(const PreparedPoints& p, int from, int to, const Scored& sc, u
         const bool signalDone = Most(signal.Cells) < MinSignalCells || ScoresOnlyRise(signal);
         if (signalDone && ScoresOnlyRise(ScoreRegion(c.SF, run.resid, nullptr))) break;
     }
+    if (run.scattered && !c.SF.empty()) region = KeepDefining(run, sig, c);
     c.Map = ScoreRegion(c.SF, run.resid, nullptr);
     if (!region.empty()) c.Signal = ScoreRegion(c.SF, run.resid, region.data());
     if (!keep) return;

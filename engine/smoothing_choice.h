@@ -16,6 +16,11 @@
 // one smoothed map whatever the file's size: the sliding window sums serve
 // a scored FORC's cells at the cost of one strip.
 //
+// Irregular FORCs, whose fields do not line up from one FORC to the next,
+// are scored on cells whose lower moments are interpolated
+// (FindScatteredCells); every factor is tried, and those that leave more
+// than a tenth of the signal region undefined are no candidates.
+//
 // The whole map is mostly empty far field, which favours wide windows; the
 // signal region (engine/smoothing_region.h) holds the cells that carry the
 // map's features. Each region is scored on its own, and factors are compared
@@ -54,6 +59,9 @@ struct SmoothingChoice {
     int Chosen = 0;                // the factor to use; 0 (the exact density) when none
     int Largest = 0;               // the largest factor the data allow (0 when none)
     uint32_t Stride = 1;           // every Stride-th FORC was scored
+    bool Scattered = false;        // the cells' lower moments were interpolated (FindScatteredCells)
+    int Undefining = 0;            // with Scattered: factors up to this one left too many cells undefined (0: none)
+    bool UndefiningInSignal = false;  // ... of the signal region (else of the whole map)
     size_t UsedPoints = 0;         // points the windows may take
 };
 

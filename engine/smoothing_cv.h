@@ -2,7 +2,8 @@
 // The cells of the smoothing factor's cross-validation and their residuals:
 // cells of Block x Block field steps whose corners are measured points carry
 // their own exact density; a window's fit at the cell's centre, without the
-// four corners, less that density is the cell's residual.
+// four corners, less that density is the cell's residual. Irregular FORCs
+// get cells of their own, with the lower FORC's moments interpolated.
 #include <cstdint>
 #include <vector>
 
@@ -17,11 +18,18 @@
 // favours a window about as wide as the cell).
 constexpr uint32_t Block = 3;
 
-// One cell: corners at points j and j + Block of FORC f and at the two
-// points k and k + Block of FORC f + Block with the same fields (within a
-// quarter of a step), its centre and its own exact density.
+// Points one cell's density is made of, left out of the fit: Out[0] and
+// Out[1] on FORC f, the rest on FORC f + Block.
+constexpr int MaxCellPoints = 8;
+
+// One cell: its upper FORC f, the points of its density, its centre and its
+// own exact density. On a lattice the corners are points j and j + Block of
+// FORC f and the two points k and k + Block of FORC f + Block at the same
+// fields (within a quarter of a step).
 struct CvCell {
-    uint32_t f, j, k;
+    uint32_t f;
+    uint32_t Out[MaxCellPoints];
+    uint32_t N;  // points in Out
     double H0, R0, D;
     double Hc() const { return (H0 - R0) / 2; }
     double Hb() const { return (H0 + R0) / 2; }
@@ -38,6 +46,33 @@ struct Scored {
 // replaced), in FORC order and rising field, as the sliding window takes
 // them best.
 std::vector<CvCell> FindCells(const PreparedPoints& p, const Scored& sc);
+
+// The cells of FORCs whose fields seldom line up, as irregular FORCs (field
+// steps growing away from the reversal field) measure them: corners at the
+// measured points j and j2 of FORC f, j2 the first at least Block field
+// steps above j, and the moments of FORC f + Block at those two fields
+// interpolated by the parabola through its three points nearest each (a
+// point within a quarter of a step is taken as it is). The parabola's error
+// follows the third derivative along the FORC, so the cell's density keeps
+// no bias from the curvature of the FORCs themselves. A field is skipped
+// where the two points around it are farther apart than the cell is wide.
+std::vector<CvCell> FindScatteredCells(const PreparedPoints& p, const Scored& sc);
+
+// The lattice's cells (FindCells) whose corners on the two FORCs lie within
+// a quarter of a field step of each other. FindCells allows a quarter of the
+// cell's own point spacing, which on a lattice is the same; where irregular
+// FORCs' steps have grown to many field steps it pairs points that lie
+// fields apart.
+size_t LinedUpCells(const PreparedPoints& p, const std::vector<CvCell>& cells);
+
+// True when the lattice's cells serve: at least a quarter of the fitted
+// points on the scored FORCs start one that is lined up (LinedUpCells).
+bool LatticeCellsSuffice(const PreparedPoints& p, const Scored& sc, size_t linedUp);
+
+// Whether the FORCs' fields line up from one FORC to the next, as on a
+// regular lattice (judged on every k-th FORC of a large file); false for
+// irregular FORCs, and for points that cannot be smoothed.
+bool FieldsLineUp(const ForcPoints& pts);
 
 // The residuals of cells [c0, c1) for the classic window of half-width w,
 // into resid[i] (NaN where the fit is undefined); with significance, the

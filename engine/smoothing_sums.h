@@ -112,6 +112,15 @@ constexpr double MinWindowPoints = 10;
 // covers fewer than three FORCs or three distinct fields.
 constexpr double MinPivot = 1e-9;
 
+// Smallest pivot of the mixed term x y, the last, relative to its diagonal
+// entry: the share of the x y column the other five terms leave unexplained.
+// Below it the mixed coefficient is all but undetermined and its value is
+// noise magnified a thousandfold and more. Windows on a lattice keep more
+// than 1e-2; a window whose points lie on two lines of constant H - HR (the
+// coarse steps of irregular FORCs, where each FORC's points fall on the
+// same few offsets from its reversal field) has none but the fields' jitter.
+constexpr double MinMixedPivot = 1e-3;
+
 struct Fit {
     float Value = SmoothUndefined;  // -a5 / h^2
     float Error = SmoothUndefined;  // standard error of Value
@@ -127,7 +136,8 @@ struct QuadraticFit {
     double zz = 0;  // sum z_i^2 / d_i = a^T b
     double n = 0;   // points
 
-    // False when the window holds too few points or A is near singular.
+    // False when the window holds too few points, A is near singular or the
+    // mixed term is nearly a combination of the others.
     bool Factorise(const WindowSums& w) {
         n = w.Count();
         if (!(n >= MinWindowPoints)) return false;
@@ -146,6 +156,7 @@ struct QuadraticFit {
                 d -= e * L[i][j];
             }
             if (!(d > MinPivot * Aii)) return false;  // also catches NaN and a zero diagonal
+            if (i == 5 && !(d > MinMixedPivot * Aii)) return false;
             invd[i] = 1 / d;
             double zi = w.t(P[i], Q[i]);
             for (int k = 0; k < i; ++k) zi -= L[i][k] * z[k];

@@ -2,6 +2,7 @@
 // FORC data sets for the smoothing tests, built in memory: triangular grids
 // with any moment, an exact quadratic, and a noisy Preisach ensemble whose
 // density is known.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -47,24 +48,59 @@ struct ForcData {
     }
 };
 
-// Curve k reverses at HTo - k h and rises to HTo in steps of h; every field
-// after the first moves by up to jitter steps.
-inline ForcData Triangle(float HTo, float h, int nForc,
-                         const std::function<double(double, double)>& m, double jitter = 0,
-                         unsigned seed = 1) {
+// Curve k reverses at HR = HTo - k h and has its points at HR + i h for
+// each i of steps(k), rising; every field after the first moves by up to
+// jitter steps.
+inline ForcData Curves(float HTo, float h, int nForc, const std::function<std::vector<int>(int)>& steps,
+                       const std::function<double(double, double)>& m, double jitter, unsigned seed) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> u(-jitter, jitter);
     std::vector<Curve> forcs;
     for (int k = 0; k < nForc; ++k) {
         const double HR = HTo - k * static_cast<double>(h);
         Curve c;
-        for (int i = 0; i <= k; ++i) {
+        for (const int i : steps(k)) {
             const float H = static_cast<float>(HR + h * (i + (i ? u(rng) : 0)));
             c.push_back({H, static_cast<float>(m(H, HR))});
         }
         forcs.push_back(c);
     }
     return ForcData(forcs, h);
+}
+
+// Curve k reverses at HTo - k h and rises to HTo in steps of h; every field
+// after the first moves by up to jitter steps.
+inline ForcData Triangle(float HTo, float h, int nForc,
+                         const std::function<double(double, double)>& m, double jitter = 0,
+                         unsigned seed = 1) {
+    const auto steps = [](int k) {
+        std::vector<int> i(k + 1);
+        for (int s = 0; s <= k; ++s) i[s] = s;
+        return i;
+    };
+    return Curves(HTo, h, nForc, steps, m, jitter, seed);
+}
+
+// Irregular FORCs as tools/forcgen.py --kind irforc lays them out: curve k
+// reverses at HTo - k h and rises to HTo on grid fields whose steps grow
+// away from the reversal field, three steps of h, then three of 2 h, of
+// 4 h, ..., the last one shortened to end at HTo. Every FORC's points lie at
+// the same offsets from its reversal field: on a few lines of constant
+// H - HR. Every field after the first moves by up to jitter steps.
+inline ForcData IrregularTriangle(float HTo, float h, int nForc,
+                                  const std::function<double(double, double)>& m, double jitter = 0,
+                                  unsigned seed = 1) {
+    const auto steps = [](int k) {
+        std::vector<int> i{0};
+        for (int left = k, stride = 1; left > 0; stride *= 2) {
+            const int run = std::max(1, std::min(3, left / stride));
+            stride = std::min(stride, left);
+            for (int r = 0; r < run; ++r) i.push_back(i.back() + stride);
+            left -= run * stride;
+        }
+        return i;
+    };
+    return Curves(HTo, h, nForc, steps, m, jitter, seed);
 }
 
 // Dyadic coefficients: on fields that are multiples of 1/2 every moment is
@@ -87,11 +123,11 @@ struct Ensemble {
         return 0.5 * std::erfc(-(x - mean) / (w * std::sqrt(2.0)));
     }
     static double Density(double H, double HR) { return 2 * Ms * Pdf(H, Hc) * Pdf(HR, -Hc); }
-    static ForcData Make(int nForc, double noise, unsigned seed) {
+    static ForcData Make(int nForc, double noise, unsigned seed, bool irregular = false) {
         const double h = 2 * Hsat / (nForc - 1);
         std::mt19937 rng(seed);
         std::normal_distribution<double> n(0, noise * Ms);
-        ForcData d = Triangle(
+        ForcData d = (irregular ? IrregularTriangle : Triangle)(
             static_cast<float>(Hsat), static_cast<float>(h), nForc,
             [&](double H, double HR) {
                 const double down = 1 - Cdf(HR, -Hc);
