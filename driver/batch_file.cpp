@@ -219,9 +219,9 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job, const B
     };
     DensityViews views;
     // The outputs are independent of each other and nothing changes the
-    // analysis any more: the per-cell file and the curves are written on
-    // threads of their own beside the grid, the profiles and the diagram
-    // (one after the other when the system has no thread to give).
+    // analysis any more: the per-cell file (with --cells) and the curves are
+    // written on threads of their own beside the grid, the profiles and the
+    // diagram (one after the other when the system has no thread to give).
     const FigureChoice choice = ChoiceOf(o);
     std::string densityError;  // printed by the writer
     std::string curveErrors;
@@ -251,7 +251,7 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job, const B
     };
     RunParts(3, [&](unsigned part) {
         if (part == 0) tables();
-        else if (part == 1 && forc) densityError = WriteDensityFile(a);
+        else if (part == 1 && forc && o.Cells) densityError = WriteDensityFile(a);
         else if (part == 2) curveErrors = WriteCurvesFigureFiles(a, job.ID + ForcsNote(a), job.ID, choice);
     });
     note(curveErrors);
