@@ -12,10 +12,10 @@
 #include "core/out_file.h"
 #include "core/script.h"
 #include "datafiles/csv_format.h"
+#include "datafiles/table_rows.h"
 #include "engine/agm.h"
 #include "engine/smoothed_density.h"
 #include "engine/string_model.h"
-#include "engine/work_threads.h"
 
 namespace {
 
@@ -45,13 +45,13 @@ void FormatRows(const AGM& a, uint32_t from, uint32_t to, std::string& out) {
     }
 }
 
-// Cells per block; a block of rows is about a megabyte of text.
-constexpr uint32_t BlockCells = 16384;
+// Cells formatted per round on every core and then handed on: a round's
+// text stays within a few megabytes per core, whatever the number of cells.
+constexpr uint32_t CellsPerCore = 16384;
 
-// The header, then every row; flush(block) takes each block in order and
-// returns false to stop. Blocks are formatted on every core, a round of
-// them at a time, and handed on in order: the text is the same whatever the
-// number of threads.
+// The header, then every row; flush(text) takes each round's text in order
+// and returns false to stop. The text is the same whatever the number of
+// threads. Returns the number of rows handed on.
 template <typename Flush>
 uint32_t Rows(const AGM& a, Flush flush) {
     const NetInfo* info = a.PreisNet_Info;
@@ -59,23 +59,18 @@ uint32_t Rows(const AGM& a, Flush flush) {
                                ? info->NV / 6
                                : 0;
     if (!flush(DensityHeader(a))) return 0;
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    std::vector<std::string> blocks(cores);
+    const uint64_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const uint32_t round = static_cast<uint32_t>(std::min<uint64_t>(cores * CellsPerCore, UINT32_MAX));
+    std::string text;
     uint32_t rows = 0;
     while (rows < cells) {
-        const uint32_t round = static_cast<uint32_t>(std::min<uint64_t>(
-            blocks.size(), (static_cast<uint64_t>(cells - rows) + BlockCells - 1) / BlockCells));
-        auto format = [&](uint32_t b) {
-            const uint32_t from = rows + b * BlockCells, to = std::min(cells, from + BlockCells);
-            blocks[b].clear();
-            FormatRows(a, from, to, blocks[b]);
-        };
-        RunParts(round, format);
-        for (uint32_t b = 0; b < round; ++b) {
-            const uint32_t to = std::min(cells, rows + BlockCells);
-            if (!flush(blocks[b])) return rows;
-            rows = to;
-        }
+        const uint32_t from = rows, to = cells - from > round ? from + round : cells;
+        text.clear();
+        AppendTableRows(text, to - from, [&](std::size_t f, std::size_t t, std::string& out) {
+            FormatRows(a, static_cast<uint32_t>(from + f), static_cast<uint32_t>(from + t), out);
+        });
+        if (!flush(text)) return rows;
+        rows = to;
     }
     return rows;
 }
