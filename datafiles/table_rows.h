@@ -4,10 +4,8 @@
 // and the texts joined in order behind what the buffer holds. The text is the
 // same whatever the number of threads; a small table stays on the calling
 // thread, where a thread would cost more than its share of the rows.
-#include <algorithm>
 #include <cstddef>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/work_threads.h"
@@ -19,8 +17,7 @@ constexpr std::size_t RowsPerThread = 8192;
 // to text.
 template <typename Format>
 void AppendTableRows(std::string& out, std::size_t n, Format&& format) {
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t parts = std::max<std::size_t>(1, std::min(cores, n / RowsPerThread));
+    const std::size_t parts = PartsFor(n, RowsPerThread);
     if (parts == 1) {
         format(std::size_t{0}, n, out);
         return;
