@@ -172,7 +172,13 @@ bool OutFile::Write(const void* data, std::size_t n) {
     if (!Ok()) return false;
     // A text as large as the buffer goes to the file as it is, behind what
     // the buffer holds: no copy of it through the buffer.
-    if (n >= BufferBytes) return Drain() && WriteOut(static_cast<const char*>(data), n);
+    if (n >= BufferBytes) {
+        if (!Drain() || !WriteOut(static_cast<const char*>(data), n)) return false;
+        // The disk starts on it now, while the writer makes its next text:
+        // the sync at Commit then waits only for the rest.
+        sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+        return true;
+    }
     const auto want = static_cast<std::streamsize>(n);
     return xsputn(static_cast<const char*>(data), want) == want && Ok();
 }
