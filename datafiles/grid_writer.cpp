@@ -3,7 +3,6 @@
 
 #include <vector>
 
-#include "core/out_file.h"
 #include "datafiles/table_rows.h"
 
 std::string WriteGridCsv(const std::string& path, const RegularGrid& grid, const CsvUnits& units) {
@@ -13,7 +12,7 @@ std::string WriteGridCsv(const std::string& path, const RegularGrid& grid, const
 std::string WriteGridCsv(const std::string& path, const RegularGrid& grid, const CsvUnits& units,
                          const std::string& valueColumn) {
     const std::string h = " (" + units.Field + ")";
-    std::string text = "Hc" + h + ",Hb" + h + "," + valueColumn + "\n";
+    const std::string header = "Hc" + h + ",Hb" + h + "," + valueColumn + "\n";
     // Node fields are printed at the data's float precision: a double
     // would show the rounding of Hc0 + i Step in its last digits. Each
     // column's Hc text is made once.
@@ -24,7 +23,7 @@ std::string WriteGridCsv(const std::string& path, const RegularGrid& grid, const
     }
     // One row per node, Hc running fastest.
     const std::size_t nodes = std::size_t{grid.NHc} * grid.NHb;
-    AppendTableRows(text, nodes, [&](std::size_t from, std::size_t to, std::string& out) {
+    return WriteTable(path, header, nodes, [&](std::size_t from, std::size_t to, std::string& out) {
         std::string hb;
         uint32_t rowOfHb = grid.NHb;  // the row hb holds; none yet
         for (std::size_t k = from; k < to; ++k) {
@@ -41,5 +40,4 @@ std::string WriteGridCsv(const std::string& path, const RegularGrid& grid, const
             out += '\n';
         }
     });
-    return WriteWholeFile(path, text);
 }

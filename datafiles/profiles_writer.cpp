@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "core/out_file.h"
 #include "datafiles/table_rows.h"
 
 namespace {
@@ -26,10 +25,10 @@ std::string WriteProfilesCsv(const std::string& path, const DensityProfiles& p, 
     const std::string dens = DensityColumn(units);
     // "Dens=..." becomes "Dens at peak Hb=..." and so on.
     const std::string densTail = dens.substr(4);
-    std::string text = "Hc" + h + ",CD=int Dens dHb (" + units.Moment + "/" + units.Field + "),Dens at peak Hb" +
+    const std::string header = "Hc" + h + ",CD=int Dens dHb (" + units.Moment + "/" + units.Field + "),Dens at peak Hb" +
                        densTail + ",Hb" + h + ",Dens at peak Hc" + densTail + "\n";
     const std::size_t rows = std::max(p.Hc.size(), p.Hb.size());
-    AppendTableRows(text, rows, [&](std::size_t from, std::size_t to, std::string& out) {
+    return WriteTable(path, header, rows, [&](std::size_t from, std::size_t to, std::string& out) {
         for (std::size_t r = from; r < to; ++r) {
             FromGrid(out, p.Hc, r);
             out += ',';
@@ -43,5 +42,4 @@ std::string WriteProfilesCsv(const std::string& path, const DensityProfiles& p, 
             out += '\n';
         }
     });
-    return WriteWholeFile(path, text);
 }
