@@ -7,7 +7,7 @@
 namespace {
 
 // Cells per band below which a thread costs more than its share.
-constexpr std::size_t CellsPerBand = 16384;
+constexpr std::size_t CellsPerBand = 4096;
 
 }  // namespace
 
