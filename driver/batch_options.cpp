@@ -275,7 +275,8 @@ const char* BatchUsage() {
            "  --jobs N           files in parallel processes (default: the number of cores)\n"
            "  --quiet            no line per file\n"
            "  --verbose          the detailed console lines on the terminal instead of ID.log\n"
-           "Outputs per file ID (its run identifier): ID_grid.csv, ID_profiles.csv,\n"
-           "ID_forc.png, ID_curves.png (and .pdf/.svg), ID.log; with --smoothing auto (auto-map, auto-vary) also\n"
-           "ID_sf_scores.csv and ID_sf_scores.png; with --cells also ID_dens.csv; summary.csv for the whole run.\n";
+           "Outputs per file ID (its run identifier): ID_grid.csv, ID_profiles.csv, ID_forc.png,\n"
+           "ID_curves.png (and .pdf/.svg), ID.log; with --smoothing auto (auto-map, auto-vary) also\n"
+           "ID_sf_scores.csv and ID_sf_scores.png; with --cells also ID_dens.csv; summary.csv for\n"
+           "the whole run.\n";
 }
