@@ -79,13 +79,19 @@ install: build
 # the refresh after a key press on generated files of every kind at
 # $(BENCH_POINTS) points (made once, kept in $(BENCH_BUILD)/data), the
 # from_chars floor for reading, and the idle live display, under a private X
-# server. The program's console output goes to $(BENCH_BUILD)/bench.log.
+# server; then whole processes of batch mode (bench/batch-bench,
+# bench/whole-bench on MicroMag files of $(WHOLE_POINTS) points) and of a
+# set analysis (bench/set-bench). The program's console output goes to
+# $(BENCH_BUILD)/bench.log.
 BENCH_BUILD ?= build-bench
 BENCH_KINDS ?= micromag vsmforc vsmcsv series15 lakeshore
 BENCH_POINTS ?= 10000 100000 1000000
 BENCH_ARGS ?= --runs 3 --reps 5
 bench_ext = $(if $(filter vsmcsv,$(1)),dat,frc)
 BENCH_FILES = $(foreach k,$(BENCH_KINDS),$(foreach n,$(BENCH_POINTS),$(BENCH_BUILD)/data/$(k)-$(n).$(call bench_ext,$(k))))
+WHOLE_POINTS ?= 35000 100000 1000000
+WHOLE_RUNS ?= 5
+WHOLE_FILES = $(foreach n,$(WHOLE_POINTS),$(BENCH_BUILD)/data/micromag-$(n).frc)
 
 .PHONY: bench bench-build
 
@@ -102,9 +108,10 @@ $(BENCH_BUILD)/data/%:
 
 BENCH_IDLE = $(BENCH_BUILD)/data/micromag-100000.frc
 
-bench: bench-build $(BENCH_FILES) $(BENCH_IDLE)
+bench: bench-build $(BENCH_FILES) $(BENCH_IDLE) $(WHOLE_FILES)
 	@rm -f $(BENCH_BUILD)/bench.log
 	@./tests/run-xvfb $(BENCH_BUILD)/bench/bench_files $(BENCH_ARGS) --log $(BENCH_BUILD)/bench.log \
 		--idle $(BENCH_IDLE) $(BENCH_FILES)
 	@./bench/batch-bench $(BENCH_BUILD)/talvex $(lastword $(BENCH_IDLE) $(filter $(BENCH_BUILD)/data/micromag-%,$(BENCH_FILES)))
+	@./bench/whole-bench $(BENCH_BUILD)/talvex $(WHOLE_FILES) -- $(WHOLE_RUNS)
 	@./bench/set-bench $(BENCH_BUILD)/talvex $(BENCH_BUILD)/data/set

@@ -123,8 +123,12 @@ void OutFile::Discard() {
 
 bool OutFile::Drain() {
     const char* p = pbase();
-    std::size_t left = static_cast<std::size_t>(pptr() - pbase());
+    const std::size_t n = static_cast<std::size_t>(pptr() - pbase());
     setp(buffer_.get(), buffer_.get() + BufferBytes);
+    return WriteOut(p, n);
+}
+
+bool OutFile::WriteOut(const char* p, std::size_t left) {
     if (!Ok() || fd_ < 0) return false;
     while (left > 0) {
         const ssize_t n = Calls.Write(fd_, p, left);
@@ -166,6 +170,15 @@ int OutFile::sync() { return Drain() ? 0 : -1; }
 
 bool OutFile::Write(const void* data, std::size_t n) {
     if (!Ok()) return false;
+    // A text as large as the buffer goes to the file as it is, behind what
+    // the buffer holds: no copy of it through the buffer.
+    if (n >= BufferBytes) {
+        if (!Drain() || !WriteOut(static_cast<const char*>(data), n)) return false;
+        // The disk starts on it now, while the writer makes its next text:
+        // the sync at Commit then waits only for the rest.
+        sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+        return true;
+    }
     const auto want = static_cast<std::streamsize>(n);
     return xsputn(static_cast<const char*>(data), want) == want && Ok();
 }

@@ -58,6 +58,7 @@ private:
     int sync() override;
 
     bool Drain();  // the buffer to the file
+    bool WriteOut(const char* p, std::size_t n);  // n bytes to the file, every write checked
     void Fail(int err);
     void Discard();
     void Enlist();

@@ -12,6 +12,7 @@
 #include "core/out_file.h"
 #include "core/script.h"
 #include "datafiles/csv_format.h"
+#include "datafiles/table_rows.h"
 #include "engine/agm.h"
 #include "engine/smoothed_density.h"
 #include "engine/string_model.h"
@@ -45,39 +46,43 @@ void FormatRows(const AGM& a, uint32_t from, uint32_t to, std::string& out) {
     }
 }
 
-// Cells per block; a block of rows is about a megabyte of text.
-constexpr uint32_t BlockCells = 16384;
+// Cells formatted per round on every core and then handed on: a round's
+// text stays within a few megabytes per core, whatever the number of cells.
+constexpr uint32_t CellsPerCore = 16384;
 
-// The header, then every row; flush(block) takes each block in order and
-// returns false to stop. Blocks are formatted on every core, a round of
-// them at a time, and handed on in order: the text is the same whatever the
-// number of threads.
+// The header, then every row; flush(texts) takes each round's texts in
+// order and returns false to stop. A round is handed on while the next is
+// formatted. The text is the same whatever the number of threads. Returns
+// the number of rows handed on.
 template <typename Flush>
 uint32_t Rows(const AGM& a, Flush flush) {
     const NetInfo* info = a.PreisNet_Info;
     const uint32_t cells = info && a.PreisNet_HI && a.PreisNet_HR && a.Cells.Exact.size() == info->NV / 6
                                ? info->NV / 6
                                : 0;
-    if (!flush(DensityHeader(a))) return 0;
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    std::vector<std::string> blocks(cores);
-    uint32_t rows = 0;
-    while (rows < cells) {
-        const uint32_t round = static_cast<uint32_t>(std::min<uint64_t>(
-            blocks.size(), (static_cast<uint64_t>(cells - rows) + BlockCells - 1) / BlockCells));
-        auto format = [&](uint32_t b) {
-            const uint32_t from = rows + b * BlockCells, to = std::min(cells, from + BlockCells);
-            blocks[b].clear();
-            FormatRows(a, from, to, blocks[b]);
-        };
-        RunParts(round, format);
-        for (uint32_t b = 0; b < round; ++b) {
-            const uint32_t to = std::min(cells, rows + BlockCells);
-            if (!flush(blocks[b])) return rows;
-            rows = to;
-        }
+    const uint64_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const uint32_t round = static_cast<uint32_t>(std::min<uint64_t>(cores * CellsPerCore, UINT32_MAX));
+    // texts hold the rows [rows, from): the header first.
+    std::vector<std::string> texts{DensityHeader(a)}, next;
+    uint32_t rows = 0, from = 0;
+    while (from < cells) {
+        const uint32_t to = cells - from > round ? from + round : cells;
+        bool handed = true;
+        RunParts(2, [&](unsigned part) {
+            if (part == 1) {
+                handed = flush(texts);
+                return;
+            }
+            FormatTableRows(next, to - from, [&](std::size_t f, std::size_t t, std::string& out) {
+                FormatRows(a, static_cast<uint32_t>(from + f), static_cast<uint32_t>(from + t), out);
+            });
+        });
+        if (!handed) return rows;
+        rows = from;
+        std::swap(texts, next);
+        from = to;
     }
-    return rows;
+    return flush(texts) ? cells : rows;
 }
 
 }  // namespace
@@ -105,12 +110,15 @@ bool PlaquettesStale(const AGM& a) {
 }
 
 uint32_t WriteDensityRows(const AGM& a, std::ostream& out) {
-    return Rows(a, [&](const std::string& block) { return static_cast<bool>(out << block); });
+    return Rows(a, [&](const std::vector<std::string>& texts) {
+        for (const std::string& t : texts) out << t;
+        return static_cast<bool>(out);
+    });
 }
 
 std::string WriteDensityCsv(const AGM& a, const std::string& path, uint32_t& rows) {
     OutFile file(path);
-    rows = Rows(a, [&](const std::string& block) { return file.Write(block); });
+    rows = Rows(a, [&](const std::vector<std::string>& texts) { return WriteTexts(file, texts); });
     return file.Commit();
 }
 

@@ -3,14 +3,7 @@
 
 #include <vector>
 
-#include "core/out_file.h"
-
-namespace {
-
-// Rows are gathered into blocks of this size before each write.
-constexpr std::size_t BlockBytes = 1 << 20;
-
-}  // namespace
+#include "datafiles/table_rows.h"
 
 std::string WriteGridCsv(const std::string& path, const RegularGrid& grid, const CsvUnits& units) {
     return WriteGridCsv(path, grid, units, DensityColumn(units));
@@ -18,10 +11,8 @@ std::string WriteGridCsv(const std::string& path, const RegularGrid& grid, const
 
 std::string WriteGridCsv(const std::string& path, const RegularGrid& grid, const CsvUnits& units,
                          const std::string& valueColumn) {
-    OutFile file(path);
     const std::string h = " (" + units.Field + ")";
-    std::string block = "Hc" + h + ",Hb" + h + "," + valueColumn + "\n";
-    block.reserve(BlockBytes + 256);
+    const std::string header = "Hc" + h + ",Hb" + h + "," + valueColumn + "\n";
     // Node fields are printed at the data's float precision: a double
     // would show the rounding of Hc0 + i Step in its last digits. Each
     // column's Hc text is made once.
@@ -30,21 +21,23 @@ std::string WriteGridCsv(const std::string& path, const RegularGrid& grid, const
         AppendNumber(hc[i], static_cast<float>(grid.Hc(i)));
         hc[i] += ',';
     }
-    for (uint32_t j = 0; j < grid.NHb && file.Ok(); ++j) {
+    // One row per node, Hc running fastest.
+    const std::size_t nodes = std::size_t{grid.NHc} * grid.NHb;
+    return WriteTable(path, header, nodes, [&](std::size_t from, std::size_t to, std::string& out) {
         std::string hb;
-        AppendNumber(hb, static_cast<float>(grid.Hb(j)));
-        hb += ',';
-        for (uint32_t i = 0; i < grid.NHc; ++i) {
-            block += hc[i];
-            block += hb;
-            AppendNumber(block, grid.At(i, j));
-            block += '\n';
-            if (block.size() >= BlockBytes) {
-                if (!file.Write(block)) break;
-                block.clear();
+        uint32_t rowOfHb = grid.NHb;  // the row hb holds; none yet
+        for (std::size_t k = from; k < to; ++k) {
+            const uint32_t i = static_cast<uint32_t>(k % grid.NHc), j = static_cast<uint32_t>(k / grid.NHc);
+            if (j != rowOfHb) {
+                hb.clear();
+                AppendNumber(hb, static_cast<float>(grid.Hb(j)));
+                hb += ',';
+                rowOfHb = j;
             }
+            out += hc[i];
+            out += hb;
+            AppendNumber(out, grid.At(i, j));
+            out += '\n';
         }
-    }
-    file.Write(block);
-    return file.Commit();
+    });
 }

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "core/out_file.h"
+#include "datafiles/table_rows.h"
 
 namespace {
 
@@ -25,20 +25,21 @@ std::string WriteProfilesCsv(const std::string& path, const DensityProfiles& p, 
     const std::string dens = DensityColumn(units);
     // "Dens=..." becomes "Dens at peak Hb=..." and so on.
     const std::string densTail = dens.substr(4);
-    std::string text = "Hc" + h + ",CD=int Dens dHb (" + units.Moment + "/" + units.Field + "),Dens at peak Hb" +
+    const std::string header = "Hc" + h + ",CD=int Dens dHb (" + units.Moment + "/" + units.Field + "),Dens at peak Hb" +
                        densTail + ",Hb" + h + ",Dens at peak Hc" + densTail + "\n";
     const std::size_t rows = std::max(p.Hc.size(), p.Hb.size());
-    for (std::size_t r = 0; r < rows; ++r) {
-        FromGrid(text, p.Hc, r);
-        text += ',';
-        Computed(text, p.Coercivity, r);
-        text += ',';
-        FromGrid(text, p.AlongHc, r);
-        text += ',';
-        FromGrid(text, p.Hb, r);
-        text += ',';
-        FromGrid(text, p.AlongHb, r);
-        text += '\n';
-    }
-    return WriteWholeFile(path, text);
+    return WriteTable(path, header, rows, [&](std::size_t from, std::size_t to, std::string& out) {
+        for (std::size_t r = from; r < to; ++r) {
+            FromGrid(out, p.Hc, r);
+            out += ',';
+            Computed(out, p.Coercivity, r);
+            out += ',';
+            FromGrid(out, p.AlongHc, r);
+            out += ',';
+            FromGrid(out, p.Hb, r);
+            out += ',';
+            FromGrid(out, p.AlongHb, r);
+            out += '\n';
+        }
+    });
 }

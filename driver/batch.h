@@ -13,7 +13,7 @@
 // One input of the batch and the identifier its outputs are named after.
 struct BatchJob {
     std::string File;   // as given on the command line
-    std::string ID;     // output stem: ID_dens.csv, ID_forc.png, ...
+    std::string ID;     // output stem: ID_grid.csv, ID_forc.png, ...
 };
 
 // What one file gave: a row of summary.csv.

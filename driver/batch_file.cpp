@@ -219,9 +219,9 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job, const B
     };
     DensityViews views;
     // The outputs are independent of each other and nothing changes the
-    // analysis any more: the per-cell file and the curves are written on
-    // threads of their own beside the grid, the profiles and the diagram
-    // (one after the other when the system has no thread to give).
+    // analysis any more: the per-cell file (with --cells), the curves, the
+    // tables and the diagram are written on threads of their own (one after
+    // the other when the system has no thread to give).
     const FigureChoice choice = ChoiceOf(o);
     std::string densityError;  // printed by the writer
     std::string curveErrors;
@@ -232,9 +232,19 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job, const B
             if (!e.empty()) {
                 note("No density grid for " + job.File + ": " + e);
             } else {
-                note(WriteGridFile(a, views, job.ID + "_grid.csv"));
-                note(WriteProfilesFile(a, views, job.ID + "_profiles.csv"));
-                note(WriteForcFigureFiles(a, views, job.ID + ForcsNote(a), job.ID, choice));
+                // The tables on a thread of their own beside the diagram.
+                std::string gridError, profilesError, forcErrors;
+                RunParts(2, [&](unsigned part) {
+                    if (part == 0) {
+                        gridError = WriteGridFile(a, views, job.ID + "_grid.csv");
+                        profilesError = WriteProfilesFile(a, views, job.ID + "_profiles.csv");
+                    } else {
+                        forcErrors = WriteForcFigureFiles(a, views, job.ID + ForcsNote(a), job.ID, choice);
+                    }
+                });
+                note(gridError);
+                note(profilesError);
+                note(forcErrors);
                 const DensityProfiles& p = views.Profiles;
                 r.PeakHc = p.PeakHc;
                 r.PeakHb = p.PeakHb;
@@ -251,7 +261,7 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job, const B
     };
     RunParts(3, [&](unsigned part) {
         if (part == 0) tables();
-        else if (part == 1 && forc) densityError = WriteDensityFile(a);
+        else if (part == 1 && forc && o.Cells) densityError = WriteDensityFile(a);
         else if (part == 2) curveErrors = WriteCurvesFigureFiles(a, job.ID + ForcsNote(a), job.ID, choice);
     });
     note(curveErrors);

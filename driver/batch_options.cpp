@@ -155,6 +155,7 @@ std::string ParseBatchOptions(const std::vector<std::string>& args, BatchOptions
         if (a == "--remanence") { o.Remanence = 1; continue; }
         if (a == "--in-field") { o.Remanence = 0; continue; }
         if (a == "--normalise" || a == "--normalize") { o.Normalise = true; continue; }
+        if (a == "--cells") { o.Cells = true; continue; }
         // Options with a value, as "--opt VALUE" or "--opt=VALUE".
         std::string name = a, value;
         const std::size_t eq = a.find('=');
@@ -270,10 +271,12 @@ const char* BatchUsage() {
            "  --colours NAME     colour scale: diverging (default), pmagpy, forcinel\n"
            "  --saturate P       colours saturate at the P-th percentile of |density|\n"
            "  --normalise        the diagram's density over its peak (peak = 1)\n"
+           "  --cells            also the density of every cell, ID_dens.csv (as writeDensity)\n"
            "  --jobs N           files in parallel processes (default: the number of cores)\n"
            "  --quiet            no line per file\n"
            "  --verbose          the detailed console lines on the terminal instead of ID.log\n"
-           "Outputs per file ID (its run identifier): ID_dens.csv, ID_grid.csv, ID_profiles.csv,\n"
-           "ID_forc.png, ID_curves.png (and .pdf/.svg), ID.log; with --smoothing auto (auto-map, auto-vary) also\n"
-           "ID_sf_scores.csv and ID_sf_scores.png; summary.csv for the whole run.\n";
+           "Outputs per file ID (its run identifier): ID_grid.csv, ID_profiles.csv, ID_forc.png,\n"
+           "ID_curves.png (and .pdf/.svg), ID.log; with --smoothing auto (auto-map, auto-vary) also\n"
+           "ID_sf_scores.csv and ID_sf_scores.png; with --cells also ID_dens.csv; summary.csv for\n"
+           "the whole run.\n";
 }

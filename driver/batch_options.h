@@ -37,6 +37,7 @@ struct BatchOptions {
     ColourScale Colours = ColourScale::Diverging;
     float Saturate = 0;               // > 0: percentile of |density| at which the colours saturate
     bool Normalise = false;           // the diagram's density over its peak
+    bool Cells = false;               // also the per-cell table ID_dens.csv (--cells)
     // The analyses of the set of files (driver/batch_sets.h).
     bool Stack = false;                    // --stack: repeats of one specimen, averaged before the analysis
     int Pca = 0;                           // --pca [N]: components kept; 0: no decomposition

@@ -1,7 +1,7 @@
 // Key X: the result files of what the live view shows, written by the same
 // writers, under the same names, as the script commands writeDensity,
 // writeGrid, writeProfiles and writeFigure png (and so as a batch run with
-// the same settings).
+// the same settings and --cells).
 #include <iostream>
 #include <string>
 

@@ -126,6 +126,7 @@ std::string MakeDensityViews(const AGM& a, DensityViews& v) {
     // exact for a sparse map too, where a node stands for two cells, one of
     // which it does not see.
     std::vector<DensityCell> inside;
+    inside.reserve(cells.size());
     for (const DensityCell& c : cells) {
         const double hc = (double(c.H1) + c.H2 - c.HRg - c.HRf) / 4, hb = (double(c.H1) + c.H2 + c.HRg + c.HRf) / 4;
         if (hc >= v.Window.HcMin && hc <= v.Window.HcMax && hb >= v.Window.HbMin && hb <= v.Window.HbMax)

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/cell_bands.h"
+
 namespace {
 
 // A convex polygon in the grid's node units (node (i, j) at x = i, y = j).
@@ -46,6 +48,38 @@ double Area(const Polygon& p) {
     return std::fabs(twice) / 2;
 }
 
+// The share of cell c in the node rows [jFrom, jTo): density x area into
+// grid.Dens, area into area.
+void GatherCell(const DensityCell& c, double step, long jFrom, long jTo, RegularGrid& grid, std::vector<float>& area) {
+    const double lastI = double(grid.NHc) - 1, lastJ = double(grid.NHb) - 1;
+    // Corners (H1, HRf), (H2, HRf), (H2, HRg), (H1, HRg) in node units.
+    const double H[4] = {c.H1, c.H2, c.H2, c.H1}, HR[4] = {c.HRf, c.HRf, c.HRg, c.HRg};
+    Polygon cell;
+    cell.N = 4;
+    for (int k = 0; k < 4; ++k) cell.Y[k] = ((H[k] + HR[k]) / 2 - grid.Hb0) / step;
+    const double y0 = *std::min_element(cell.Y, cell.Y + 4), y1 = *std::max_element(cell.Y, cell.Y + 4);
+    // The squares that reach into the cell's box; clamped as doubles first.
+    const long j0 = std::max(jFrom, static_cast<long>(std::clamp(std::floor(y0 - 0.5) + 1, 0.0, lastJ + 1)));
+    const long j1 = std::min(jTo - 1, static_cast<long>(std::clamp(std::ceil(y1 + 0.5) - 1, -1.0, lastJ)));
+    if (j0 > j1) return;
+    for (int k = 0; k < 4; ++k) cell.X[k] = ((H[k] - HR[k]) / 2 - grid.Hc0) / step;
+    const double x0 = *std::min_element(cell.X, cell.X + 4), x1 = *std::max_element(cell.X, cell.X + 4);
+    const long i0 = static_cast<long>(std::clamp(std::floor(x0 - 0.5) + 1, 0.0, lastI + 1));
+    const long i1 = static_cast<long>(std::clamp(std::ceil(x1 + 0.5) - 1, -1.0, lastI));
+    for (long j = j0; j <= j1; ++j) {
+        const Polygon row = Clip(Clip(cell, 1, j - 0.5, true), 1, j + 0.5, false);
+        if (row.N < 3) continue;
+        for (long i = i0; i <= i1; ++i) {
+            const std::size_t at = static_cast<std::size_t>(j) * grid.NHc + static_cast<std::size_t>(i);
+            if (std::isnan(grid.Dens[at])) continue;
+            const double a = Area(Clip(Clip(row, 0, i - 0.5, true), 0, i + 0.5, false));
+            if (!(a > 0)) continue;
+            grid.Dens[at] += static_cast<float>(c.Dens * a);
+            area[at] += static_cast<float>(a);
+        }
+    }
+}
+
 }  // namespace
 
 std::string AverageOnGrid(const std::vector<DensityCell>& cells, double step, RegularGrid& grid) {
@@ -55,37 +89,9 @@ std::string AverageOnGrid(const std::vector<DensityCell>& cells, double step, Re
     std::vector<float> area(grid.Dens.size(), 0.0f);
     for (float& v : grid.Dens)
         if (!std::isnan(v)) v = 0;
-    const double lastI = double(grid.NHc) - 1, lastJ = double(grid.NHb) - 1;
-    for (const DensityCell& c : cells) {
-        if (!CoversArea(c) || std::isnan(c.Dens)) continue;
-        // Corners (H1, HRf), (H2, HRf), (H2, HRg), (H1, HRg) in node units.
-        const double H[4] = {c.H1, c.H2, c.H2, c.H1}, HR[4] = {c.HRf, c.HRf, c.HRg, c.HRg};
-        Polygon cell;
-        cell.N = 4;
-        for (int k = 0; k < 4; ++k) {
-            cell.X[k] = ((H[k] - HR[k]) / 2 - grid.Hc0) / step;
-            cell.Y[k] = ((H[k] + HR[k]) / 2 - grid.Hb0) / step;
-        }
-        const double x0 = *std::min_element(cell.X, cell.X + 4), x1 = *std::max_element(cell.X, cell.X + 4);
-        const double y0 = *std::min_element(cell.Y, cell.Y + 4), y1 = *std::max_element(cell.Y, cell.Y + 4);
-        // The squares that reach into the cell's box; clamped as doubles first.
-        const long i0 = static_cast<long>(std::clamp(std::floor(x0 - 0.5) + 1, 0.0, lastI + 1));
-        const long i1 = static_cast<long>(std::clamp(std::ceil(x1 + 0.5) - 1, -1.0, lastI));
-        const long j0 = static_cast<long>(std::clamp(std::floor(y0 - 0.5) + 1, 0.0, lastJ + 1));
-        const long j1 = static_cast<long>(std::clamp(std::ceil(y1 + 0.5) - 1, -1.0, lastJ));
-        for (long j = j0; j <= j1; ++j) {
-            const Polygon row = Clip(Clip(cell, 1, j - 0.5, true), 1, j + 0.5, false);
-            if (row.N < 3) continue;
-            for (long i = i0; i <= i1; ++i) {
-                const std::size_t at = static_cast<std::size_t>(j) * grid.NHc + static_cast<std::size_t>(i);
-                if (std::isnan(grid.Dens[at])) continue;
-                const double a = Area(Clip(Clip(row, 0, i - 0.5, true), 0, i + 0.5, false));
-                if (!(a > 0)) continue;
-                grid.Dens[at] += static_cast<float>(c.Dens * a);
-                area[at] += static_cast<float>(a);
-            }
-        }
-    }
+    // Bands of node rows on every core, each band's nodes written by its thread alone.
+    RunBands(BandsOfRows(cells, grid),
+             [&](long from, long to, uint32_t k) { GatherCell(cells[k], step, from, to, grid, area); });
     for (std::size_t k = 0; k < grid.Dens.size(); ++k)
         if (!std::isnan(grid.Dens[k])) grid.Dens[k] = area[k] > 0 ? grid.Dens[k] / area[k] : NAN;
     return "";

@@ -6,6 +6,36 @@
 #include <limits>
 
 #include "core/number_text.h"
+#include "engine/cell_bands.h"
+
+namespace {
+
+// The value of cell c on the nodes of rows [jFrom, jTo) whose point lies in it.
+void PlaceCell(const DensityCell& c, long jFrom, long jTo, RegularGrid& grid) {
+    const double step = grid.Step;
+    const double lastI = double(grid.NHc) - 1, lastJ = double(grid.NHb) - 1;
+    const double b0 = ((double(c.H1) + c.HRg) / 2 - grid.Hb0) / step;
+    const double b1 = ((double(c.H2) + c.HRf) / 2 - grid.Hb0) / step;
+    // Clamped as doubles first: no conversion can overflow.
+    const long j0 = std::max(jFrom, static_cast<long>(std::clamp(std::ceil(b0), 0.0, lastJ + 1)));
+    const long j1 = std::min(jTo - 1, static_cast<long>(std::clamp(std::floor(b1), -1.0, lastJ)));
+    if (j0 > j1) return;
+    const double a0 = ((double(c.H1) - c.HRf) / 2 - grid.Hc0) / step;
+    const double a1 = ((double(c.H2) - c.HRg) / 2 - grid.Hc0) / step;
+    const long i0 = static_cast<long>(std::clamp(std::ceil(a0), 0.0, lastI + 1));
+    const long i1 = static_cast<long>(std::clamp(std::floor(a1), -1.0, lastI));
+    for (long j = j0; j <= j1; ++j) {
+        const double hb = grid.Hb(static_cast<uint32_t>(j));
+        for (long i = i0; i <= i1; ++i) {
+            const double hc = grid.Hc(static_cast<uint32_t>(i));
+            const double H = hb + hc, HR = hb - hc;
+            if (H >= c.H1 && H < c.H2 && HR >= c.HRg && HR < c.HRf)
+                grid.Dens[static_cast<std::size_t>(j) * grid.NHc + i] = c.Dens;
+        }
+    }
+}
+
+}  // namespace
 
 std::string ResampleOnGrid(const std::vector<DensityCell>& cells, double step, RegularGrid& grid) {
     grid = RegularGrid{};
@@ -42,28 +72,8 @@ std::string ResampleOnGrid(const std::vector<DensityCell>& cells, double step, R
 
     // Each cell visits the nodes inside its bounding box in (Hc, Hb): about
     // one or two for cells of the grid's size, so this is linear in cells
-    // plus nodes.
-    for (const DensityCell& c : cells) {
-        if (!CoversArea(c) || std::isnan(c.Dens)) continue;
-        const double a0 = ((double(c.H1) - c.HRf) / 2 - grid.Hc0) / step;
-        const double a1 = ((double(c.H2) - c.HRg) / 2 - grid.Hc0) / step;
-        const double b0 = ((double(c.H1) + c.HRg) / 2 - grid.Hb0) / step;
-        const double b1 = ((double(c.H2) + c.HRf) / 2 - grid.Hb0) / step;
-        // Clamped as doubles first: no conversion can overflow.
-        const double lastI = double(grid.NHc) - 1, lastJ = double(grid.NHb) - 1;
-        const long i0 = static_cast<long>(std::clamp(std::ceil(a0), 0.0, lastI + 1));
-        const long i1 = static_cast<long>(std::clamp(std::floor(a1), -1.0, lastI));
-        const long j0 = static_cast<long>(std::clamp(std::ceil(b0), 0.0, lastJ + 1));
-        const long j1 = static_cast<long>(std::clamp(std::floor(b1), -1.0, lastJ));
-        for (long j = j0; j <= j1; ++j) {
-            const double hb = grid.Hb(static_cast<uint32_t>(j));
-            for (long i = i0; i <= i1; ++i) {
-                const double hc = grid.Hc(static_cast<uint32_t>(i));
-                const double H = hb + hc, HR = hb - hc;
-                if (H >= c.H1 && H < c.H2 && HR >= c.HRg && HR < c.HRf)
-                    grid.Dens[static_cast<std::size_t>(j) * grid.NHc + i] = c.Dens;
-            }
-        }
-    }
+    // plus nodes. Bands of node rows on every core: a node takes the last of
+    // its cells in their order, however the rows are split.
+    RunBands(BandsOfRows(cells, grid), [&](long from, long to, uint32_t k) { PlaceCell(cells[k], from, to, grid); });
     return "";
 }

@@ -2,9 +2,19 @@
 // Work split into parts run on threads: part 0 on the calling thread, the
 // others each on a thread of its own. When the system has no thread to give,
 // the caller runs that part too, so the work is done all the same.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <system_error>
 #include <thread>
 #include <vector>
+
+// Parts for work on n items where a thread is worth its start from `least`
+// items on: at most one per core and at most `most`, at least one.
+inline unsigned PartsFor(std::size_t n, std::size_t least, std::size_t most = SIZE_MAX) {
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<unsigned>(std::max<std::size_t>(1, std::min({cores, n / least, most})));
+}
 
 template <typename Work>
 void RunParts(unsigned parts, Work&& work) {

@@ -9,7 +9,11 @@ is read in script runs (one run per output command: AGM_Long, writeAGM,
 writeDensity, writeGrid, writeProfiles, writeFigure png,pdf,svg) and in
 --batch runs (exact, smoothed and automatic smoothing, all figure formats).
 
-  tools/compare_builds.py BEFORE/talvex AFTER/talvex [--keep DIR]
+  tools/compare_builds.py BEFORE/talvex AFTER/talvex [--keep DIR] [--after-option OPT]...
+
+--after-option adds an option to every --batch run of the AFTER build only:
+`--after-option=--cells` compares a build that writes the per-cell table
+only when asked against one that always wrote it.
 
 Left out of the comparison is only what differs between two runs of one
 build: the program's own folder on the console (".exe Directory is"), a
@@ -76,8 +80,8 @@ def run(program, args, cwd, stdin=b""):
     return f"exit {r.returncode}\n" + normalise(console, program)
 
 
-def runs_of(program, files, out):
-    """Every run of one build into folder out."""
+def runs_of(program, files, out, batch_extra=()):
+    """Every run of one build into folder out; batch_extra: options added to its batch runs."""
     for name, path in files.items():
         for i, command in enumerate(SCRIPT_OUTPUTS):
             d = out / "script" / name / str(i)
@@ -96,7 +100,7 @@ def runs_of(program, files, out):
             copy.parent.mkdir(exist_ok=True)
             shutil.copy(path, copy)
             listed.append(str(copy.relative_to(d)))
-        args = ["--batch", "--out", "out", "--format", "png,pdf,svg", "--jobs", "1"] + options + listed
+        args = ["--batch", "--out", "out", "--format", "png,pdf,svg", "--jobs", "1"] + list(batch_extra) + options + listed
         console = run(program, args, d)
         (d / "console.out").write_text(console, encoding="latin-1")
 
@@ -158,6 +162,8 @@ def main():
     ap.add_argument("before")
     ap.add_argument("after")
     ap.add_argument("--keep", help="folder to keep the runs in (default: a temporary one, removed)")
+    ap.add_argument("--after-option", action="append", default=[], metavar="OPT",
+                    help="an option added to every --batch run of the after build (repeatable)")
     o = ap.parse_args()
     work = pathlib.Path(o.keep) if o.keep else pathlib.Path(tempfile.mkdtemp(prefix="talvex-compare-"))
     work.mkdir(parents=True, exist_ok=True)
@@ -165,8 +171,8 @@ def main():
         files = inputs(work)
         # Both builds run in the same folder, so that the absolute names a
         # batch prints are the same.
-        for side, program in (("before", o.before), ("after", o.after)):
-            runs_of(program, files, work / "run")
+        for side, program, extra in (("before", o.before, []), ("after", o.after, o.after_option)):
+            runs_of(program, files, work / "run", extra)
             (work / "run").rename(work / side)
         differ, same = compare(work / "before", work / "after")
         print(f"{len(files)} inputs, {same} files compared, {len(differ)} differ")

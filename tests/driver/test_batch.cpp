@@ -267,8 +267,9 @@ TEST(BatchRun, EverySampleKindWithoutAnXServer) {
         EXPECT_TRUE(Exists(stem + "_curves.png"));
         EXPECT_TRUE(Exists(stem + "_curves.svg"));
         const bool forc = std::string(s.kind) != "MicroMag hysteresis loop";
-        for (const char* out : {"_dens.csv", "_grid.csv", "_profiles.csv", "_forc.png", "_forc.svg"})
+        for (const char* out : {"_grid.csv", "_profiles.csv", "_forc.png", "_forc.svg"})
             EXPECT_EQ(Exists(stem + out), forc) << out;
+        EXPECT_FALSE(Exists(stem + "_dens.csv"));  // only with --cells
         if (forc) {
             EXPECT_FALSE(row["peak_Hc"].empty());
             EXPECT_FALSE(row["integrated_density"].empty());
@@ -295,8 +296,8 @@ TEST(BatchRun, EverySampleKindWithoutAnXServer) {
 TEST(BatchRun, ABrokenFileFailsAloneAndLeavesNoResultOfItsOwn) {
     const std::string dir = MakeTempDir();
     WriteFile(dir + "/broken.frc", "MicroMag 2900/3900 Data File (Series 0016)\nDirect moment vs. field; Sideways\n");
-    const RunResult r = RunTalvex({"--batch", "--quiet", "--out", "out", "broken.frc", Sample("single_hysteron.agm")},
-                                  dir);
+    const RunResult r = RunTalvex(
+        {"--batch", "--quiet", "--cells", "--out", "out", "broken.frc", Sample("single_hysteron.agm")}, dir);
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_NE(r.out.find("broken.frc: "), std::string::npos) << r.out;  // failed files are named even when quiet
     EXPECT_NE(r.out.find("1 of 2 files done"), std::string::npos) << r.out;
@@ -319,7 +320,7 @@ TEST(BatchRun, WritesThatFailKeepThePreviousFiles) {
     WriteFile(dir + "/single_hysteron_dens.csv", "previous density\n");
     WriteFile(dir + "/single_hysteron_grid.csv", "previous grid\n");
     const std::string cmd = "cd '" + dir + "' && ulimit -f 8 && '" + std::string(TALVEX_EXE) +
-                            "' --batch --quiet '" + Sample("single_hysteron.agm") + "' > out.txt 2>&1";
+                            "' --batch --quiet --cells '" + Sample("single_hysteron.agm") + "' > out.txt 2>&1";
     const int status = std::system(cmd.c_str());
     const std::string out = ReadFile(dir + "/out.txt");
     ASSERT_TRUE(WIFEXITED(status)) << out;
@@ -372,7 +373,7 @@ TEST(IncompleteMap, NoOutputAndAFailureNamingTheFileAndTheForcs) {
                       "in order: the reversal field rises from";
     {
         SCOPED_TRACE("batch");
-        const RunResult r = RunTalvex({"--batch", "--quiet", "--out", "out", "swapped.agm"}, dir);
+        const RunResult r = RunTalvex({"--batch", "--quiet", "--cells", "--out", "out", "swapped.agm"}, dir);
         EXPECT_EQ(r.status, 1) << r.out;
         EXPECT_NE(r.out.find("0 of 1 files done"), std::string::npos) << r.out;
         auto rows = SummaryRows(ReadFile(dir + "/out/summary.csv"));
@@ -458,7 +459,8 @@ TEST(ResultCommands, RefusalsNameTheCommand) {
 // per-cell file carries both; the literature's convention halves them all.
 TEST(BatchRun, SmoothedDensityInEveryOutput) {
     const std::string dir = MakeTempDir();
-    const RunResult r = RunTalvex({"--batch", "--quiet", "--smoothing", "3", Sample("sample_micromag.agm")}, dir);
+    const RunResult r =
+        RunTalvex({"--batch", "--quiet", "--cells", "--smoothing", "3", Sample("sample_micromag.agm")}, dir);
     ASSERT_EQ(r.status, 0) << r.out;
     auto rows = SummaryRows(ReadFile(dir + "/summary.csv"));
     ASSERT_EQ(rows.size(), 1u);
@@ -482,7 +484,8 @@ TEST(BatchRun, SmoothedDensityInEveryOutput) {
 // scores in their own file and figure, the log with the scores printed.
 TEST(BatchRun, SmoothingChosenFromTheData) {
     const std::string dir = MakeTempDir();
-    const RunResult r = RunTalvex({"--batch", "--quiet", "--smoothing", "auto", Sample("sample_micromag.agm")}, dir);
+    const RunResult r =
+        RunTalvex({"--batch", "--quiet", "--cells", "--smoothing", "auto", Sample("sample_micromag.agm")}, dir);
     ASSERT_EQ(r.status, 0) << r.out;
     auto rows = SummaryRows(ReadFile(dir + "/summary.csv"));
     ASSERT_EQ(rows.size(), 1u);

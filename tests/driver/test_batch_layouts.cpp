@@ -59,7 +59,7 @@ TEST(BatchLayouts, EveryLayoutGivesThePlainFilesResults) {
     cmd += "wait)";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     for (const char* layout : {"plain", "variants", "random"}) {
-        std::vector<std::string> args = {"--batch", "--quiet", "--out", "out", "--smoothing", "3"};
+        std::vector<std::string> args = {"--batch", "--quiet", "--cells", "--out", "out", "--smoothing", "3"};
         args.insert(args.end(), names.begin(), names.end());
         const RunResult r = RunTalvex(args, dir + "/" + layout);
         ASSERT_EQ(r.status, 0) << layout << "\n" << r.out;

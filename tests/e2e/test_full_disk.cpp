@@ -118,7 +118,7 @@ void CheckWriter(const FullDisk& how, const WriterCase& c) {
     for (const std::string& t : c.targets) WriteFile(stage + "/" + t, "previous " + t + "\n");
     const std::vector<std::string> before = Listing(stage);
 
-    const FullRun r = c.script.empty() ? RunOnFullDisk(how, stage, {"--batch", "--out", "out", "data.agm"})
+    const FullRun r = c.script.empty() ? RunOnFullDisk(how, stage, {"--batch", "--cells", "--out", "out", "data.agm"})
                                        : RunOnFullDisk(how, stage, {"run.scrpt"});
     ASSERT_FALSE(r.after.empty()) << "the full disk could not be set up";
     EXPECT_EQ(r.status, 1) << r.out;

@@ -109,7 +109,8 @@ TEST(LiveView, KeyXWritesTheBatchFilesAndKeyHSwitchesThePlane) {
     WriteFile(dir + "/sample_micromag.agm", ReadFile(SourcePath("examples/sample_micromag.agm")));
     WriteFile(dir + "/sample_micromag.scrpt", FilesScript());
     // The run is named after its script, the batch after its file: the same ID.
-    const RunResult batch = RunTalvex({"--batch", "--quiet", "--smoothing", "3", "--out", "batch", "sample_micromag.agm"}, dir);
+    const RunResult batch =
+        RunTalvex({"--batch", "--quiet", "--cells", "--smoothing", "3", "--out", "batch", "sample_micromag.agm"}, dir);
     ASSERT_EQ(batch.status, 0) << batch.out << batch.err;
     auto out = [&] { return ReadFile(dir + "/.stdout"); };
     const live::LiveResult lr =

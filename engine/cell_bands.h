@@ -1,0 +1,38 @@
+#pragma once
+// The cells of a density sorted into bands of a grid's node rows (along Hb),
+// so that each band's nodes can be worked on by a thread of its own. Each
+// band takes, in their order, the cells that may reach its rows; a node then
+// takes its cells in the same order however the rows are split, and so the
+// same sums and values. The sorting itself runs on every core, each thread
+// on a run of the cells.
+#include <cstdint>
+#include <vector>
+
+#include "engine/density_cells.h"
+#include "engine/regular_grid.h"
+#include "engine/work_threads.h"
+
+struct CellBands {
+    std::vector<long> From;  // band b holds rows [From[b], From[b + 1])
+    // Lists[r][b]: the cells of run r (the runs in the cells' order) that may
+    // reach band b, in their order.
+    std::vector<std::vector<std::vector<uint32_t>>> Lists;
+    unsigned Bands() const { return static_cast<unsigned>(From.size() - 1); }
+};
+
+// Bands of about equal rows, one per core where the cells are many enough
+// to be worth a thread, of the cells that cover an area and have a density
+// (a cell goes to every band its Hb extent, a row more to each side, reaches).
+CellBands BandsOfRows(const std::vector<DensityCell>& cells, const RegularGrid& grid);
+// The same in `parts` bands (at most one per row).
+CellBands BandsOfRows(const std::vector<DensityCell>& cells, const RegularGrid& grid, unsigned parts);
+
+// work(from, to, k) for every cell k of each band [from, to) of rows, in the
+// cells' order; the bands each on a thread of their own.
+template <typename Work>
+void RunBands(const CellBands& bands, Work&& work) {
+    RunParts(bands.Bands(), [&](unsigned b) {
+        for (const std::vector<std::vector<uint32_t>>& run : bands.Lists)
+            for (const uint32_t k : run[b]) work(bands.From[b], bands.From[b + 1], k);
+    });
+}
