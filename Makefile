@@ -79,7 +79,8 @@ install: build
 # the refresh after a key press on generated files of every kind at
 # $(BENCH_POINTS) points (made once, kept in $(BENCH_BUILD)/data), the
 # from_chars floor for reading, and the idle live display, under a private X
-# server. The program's console output goes to $(BENCH_BUILD)/bench.log.
+# server; the start-up of a batch process and the libraries it loads. The
+# program's console output goes to $(BENCH_BUILD)/bench.log.
 BENCH_BUILD ?= build-bench
 BENCH_KINDS ?= micromag vsmforc vsmcsv series15 lakeshore
 BENCH_POINTS ?= 10000 100000 1000000
@@ -108,3 +109,4 @@ bench: bench-build $(BENCH_FILES) $(BENCH_IDLE)
 		--idle $(BENCH_IDLE) $(BENCH_FILES)
 	@./bench/batch-bench $(BENCH_BUILD)/talvex $(lastword $(BENCH_IDLE) $(filter $(BENCH_BUILD)/data/micromag-%,$(BENCH_FILES)))
 	@./bench/set-bench $(BENCH_BUILD)/talvex $(BENCH_BUILD)/data/set
+	@./bench/startup-bench $(BENCH_BUILD)/talvex
