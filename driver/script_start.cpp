@@ -2,8 +2,6 @@
 // measurement file, then the script's commands until "Quit".
 #include "driver/script_start.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -15,6 +13,7 @@
 #include "core/script.h"
 #include "core/shown_text.h"
 #include "driver/commands.h"
+#include "driver/window_module.h"
 #include "engine/agm.h"
 
 // Directories are separated by '/' on this platform and by '\' in names
@@ -79,13 +78,7 @@ int RunScriptStart(int argc, char** argv) {
     if (s.ExeDir.empty()) {
         // Started by name through PATH: the program path names no directory,
         // so take the executable's own, where default.scrpt is installed.
-        char buf[4096];
-        ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-        if (n > 0) {
-            std::string self(buf, static_cast<std::size_t>(n));
-            std::size_t at = self.find_last_of('/');
-            if (at != std::string::npos) s.ExeDir = self.substr(0, at + 1);
-        }
+        s.ExeDir = ProgramFolder();
     }
     std::cout << ".exe Directory is " << s.ExeDir << std::endl;
 

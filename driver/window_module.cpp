@@ -19,8 +19,8 @@ namespace {
 
 const char* const ModuleName = "talvex-window.so";
 
-// The folder of the running program's file, with its '/'; "" when the
-// system does not say.
+}  // namespace
+
 std::string ProgramFolder() {
     char buf[4096];
     const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
@@ -29,8 +29,6 @@ std::string ProgramFolder() {
     const std::size_t at = self.find_last_of('/');
     return at == std::string::npos ? "" : self.substr(0, at + 1);
 }
-
-}  // namespace
 
 ScriptStartFn LoadScriptStart() {
     const std::string folder = ProgramFolder();
