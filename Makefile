@@ -80,9 +80,10 @@ install: build
 # $(BENCH_POINTS) points (made once, kept in $(BENCH_BUILD)/data), the
 # from_chars floor for reading, and the idle live display, under a private X
 # server; then whole processes of batch mode (bench/batch-bench,
-# bench/whole-bench on MicroMag files of $(WHOLE_POINTS) points) and of a
-# set analysis (bench/set-bench). The program's console output goes to
-# $(BENCH_BUILD)/bench.log.
+# bench/whole-bench on MicroMag files of $(WHOLE_POINTS) points), of a
+# set analysis (bench/set-bench), and the start-up of a batch process with
+# the libraries it loads (bench/startup-bench). The program's console output
+# goes to $(BENCH_BUILD)/bench.log.
 BENCH_BUILD ?= build-bench
 BENCH_KINDS ?= micromag vsmforc vsmcsv series15 lakeshore
 BENCH_POINTS ?= 10000 100000 1000000
@@ -115,3 +116,4 @@ bench: bench-build $(BENCH_FILES) $(BENCH_IDLE) $(WHOLE_FILES)
 	@./bench/batch-bench $(BENCH_BUILD)/talvex $(lastword $(BENCH_IDLE) $(filter $(BENCH_BUILD)/data/micromag-%,$(BENCH_FILES)))
 	@./bench/whole-bench $(BENCH_BUILD)/talvex $(WHOLE_FILES) -- $(WHOLE_RUNS)
 	@./bench/set-bench $(BENCH_BUILD)/talvex $(BENCH_BUILD)/data/set
+	@./bench/startup-bench $(BENCH_BUILD)/talvex

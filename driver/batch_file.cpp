@@ -106,7 +106,7 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job, const B
         r.Error = "cannot enter the output folder " + o.OutDir + ": " + std::strerror(errno);
         return r;
     }
-    ResetProgramObjects();
+    ResetDataObjects();
     Script& s = *TheScript;
     s.runID = job.ID;
     s.AGMFileName = file;

@@ -6,3 +6,8 @@
 // failed write counted.
 // Whatever the old objects own is released with them.
 void ResetProgramObjects();
+
+// The same below the windows: everything but the Display and the loop
+// variables, which belong to the windowed part (driver/window_module.h). A
+// batch run, which never makes either, resets with this.
+void ResetDataObjects();

@@ -14,6 +14,7 @@
 #include "engine/smoothed_density.h"
 #include "engine/smoothing_auto.h"
 #include "engine/tic_step.h"
+#include "engine/work_threads.h"
 #include "figures/contours.h"
 #include "figures/figure_file.h"
 #include "figures/figure_units.h"
@@ -320,9 +321,15 @@ std::string WriteForcFigureFiles(const AGM& a, const DensityViews& views, const 
 
 std::string WriteFigureFiles(const AGM& a, const DensityViews* views, const std::string& title,
                              const std::string& stem, const FigureChoice& choice) {
-    std::string errors = WriteCurvesFigureFiles(a, title, stem, choice);
-    if (views) errors = Join(errors, WriteForcFigureFiles(a, *views, title, stem, choice));
-    return errors;
+    // The two figures read the analysis and write files of their own: the
+    // diagram is drawn on a second thread beside the curves (after them when
+    // the system has no thread to give).
+    std::string curves, forc;
+    RunParts(views ? 2 : 1, [&](unsigned part) {
+        if (part == 0) curves = WriteCurvesFigureFiles(a, title, stem, choice);
+        else forc = WriteForcFigureFiles(a, *views, title, stem, choice);
+    });
+    return Join(curves, forc);
 }
 
 namespace {

@@ -64,7 +64,7 @@ std::string StackOntoFirst(AGM& a, BatchResult& r) {
 BatchResult StackFile(const BatchOptions& o, const BatchJob& job) {
     // The repeats are read first, each as the batch reads a file.
     for (std::size_t k = 1; k < StackFiles.size(); ++k) {
-        ResetProgramObjects();
+        ResetDataObjects();
         TheScript->AGMFileName = StackFiles[k];
         AGM& a = *TheAGM;
         a.DropFirst = o.DropFirst ? 2 : 0;

@@ -1,4 +1,5 @@
 #pragma once
-// Start-up: locates the script, derives runID, makes the AGM object and runs
-// the script until "Quit". Returns the exit status.
+// Start-up: answers --help and --version, runs a batch, or starts a script
+// run (driver/script_start.h) through the windowed part. Returns the exit
+// status.
 int RunProgram(int argc, char** argv);

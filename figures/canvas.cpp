@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "figures/fonts.h"
+
 namespace {
 
 const char* const FontFamily = "DejaVu Sans";
@@ -70,8 +72,11 @@ double TicFontPt(double pageWidthPt, double pageHeightPt) {
 }
 
 void UseFont(Canvas& c, double sizePt, bool bold) {
-    cairo_select_font_face(c.Cr, FontFamily, CAIRO_FONT_SLANT_NORMAL,
-                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    if (cairo_font_face_t* face = FigureFontFace(bold))
+        cairo_set_font_face(c.Cr, face);
+    else
+        cairo_select_font_face(c.Cr, FontFamily, CAIRO_FONT_SLANT_NORMAL,
+                               bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(c.Cr, sizePt);
 }
 

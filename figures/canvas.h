@@ -33,8 +33,9 @@ struct Canvas {
 // figure (7 pt) and not oversized on a large one (10 pt).
 double TicFontPt(double pageWidthPt, double pageHeightPt);
 
-// Sets the font of the text drawn after it: DejaVu Sans, through
-// fontconfig. Metrics are unhinted, so every surface lays out alike.
+// Sets the font of the text drawn after it: DejaVu Sans, from its installed
+// files (figures/fonts.h), else found through fontconfig. Metrics are
+// unhinted, so every surface lays out alike.
 void UseFont(Canvas& c, double sizePt, bool bold = false);
 double TextWidth(Canvas& c, const std::string& s, double sizePt, bool bold = false);
 double CapHeight(Canvas& c, double sizePt);    // ink height of the digits

@@ -2,8 +2,9 @@
 // PNG encoding of a figure's cairo image through libpng rather than
 // cairo's own writer, for two reasons: the file records its resolution
 // (a pHYs chunk), so that a page-layout program places a figure made for
-// print at its size in millimetres; and a lighter compression, which
-// halves the time of writing the image of a large file's density.
+// print at its size in millimetres; and a fast compression (zlib level 1,
+// one row filter), which writes a figure in about half the time of the
+// defaults for a file a quarter larger.
 #include <cairo.h>
 
 #include "core/out_file.h"

@@ -1,5 +1,9 @@
 // Start-up from outside: which script runs, runID, Suffix and AGMFileName.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 #include "support/test_support.h"
 
@@ -108,6 +112,37 @@ TEST(Startup, StartedThroughPathFindsTheScriptBesideTheExecutable) {
     std::string out = ReadFile(dir + "/out.txt");
     EXPECT_NE(out.find(".exe Directory is " + bin + "/\n"), std::string::npos) << out;
     EXPECT_NE(out.find("Opened default.scrpt in directory " + bin + "/\n"), std::string::npos) << out;
+}
+
+}  // namespace
+
+namespace {
+
+// The program copied alone into a folder, without the window module built
+// beside it: a batch run needs no module, and the process loads no GL, GLFW
+// or GLEW library; a script run stops naming the module it could not load.
+TEST(Startup, BatchRunsWithoutTheWindowModule) {
+    const std::string dir = MakeTempDir();
+    const std::string exe = dir + "/talvex";
+    std::filesystem::copy_file(TALVEX_EXE, exe);
+    const std::string run = "cd '" + dir + "' && ";
+    const std::string sample = SourcePath("examples/sample_hyst.agm");
+    ASSERT_EQ(std::system((run + "./talvex --batch --quiet --out out '" + sample + "' < /dev/null > batch.txt 2>&1").c_str()), 0)
+        << ReadFile(dir + "/batch.txt");
+    EXPECT_TRUE(std::filesystem::exists(dir + "/out/summary.csv"));
+
+    ASSERT_NE(std::system((run + "LD_TRACE_LOADED_OBJECTS=1 ./talvex > libs.txt 2>&1").c_str()), -1);
+    const std::string libs = ReadFile(dir + "/libs.txt");
+    EXPECT_NE(libs.find("libcairo"), std::string::npos) << libs;  // the list is the program's
+    for (const char* gl : {"libGL", "libglfw", "libGLEW", "libOpenGL"}) EXPECT_EQ(libs.find(gl), std::string::npos) << libs;
+
+    WriteFile(dir + "/ok.scrpt", "Quit\n");
+    const int st = std::system((run + "./talvex ok.scrpt < /dev/null > script.txt 2>&1").c_str());
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), 1);
+    const std::string out = ReadFile(dir + "/script.txt");
+    EXPECT_NE(out.find("!Error: Can't load the windowed part of the program: " + dir + "/talvex-window.so"),
+              std::string::npos) << out;
 }
 
 }  // namespace

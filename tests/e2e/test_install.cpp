@@ -1,6 +1,7 @@
 // Installation into a temporary prefix: the files land where the manual
 // says, and the installed program, started as a file manager starts it from
-// the desktop entry, finds the default.scrpt installed beside it.
+// the desktop entry, finds the default.scrpt installed beside it and its
+// window module in the library folder.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -61,6 +62,7 @@ TEST_F(Install, FilesWhereTheManualSaysTheyAre) {
     const char* const files[] = {
         "bin/talvex", "bin/default.scrpt", "share/doc/talvex/manual.md", "share/doc/talvex/README.md",
         "share/applications/talvex.desktop", "share/mime/packages/talvex.xml",
+        TALVEX_MODULE_INSTALL_DIR "/talvex-window.so",
     };
     for (const char* f : files) EXPECT_TRUE(fs::is_regular_file(prefix_ + "/" + f)) << f;
     struct stat st {};

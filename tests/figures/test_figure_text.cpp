@@ -8,6 +8,7 @@
 
 #include "figures/canvas.h"
 #include "figures/figure_units.h"
+#include "figures/fonts.h"
 #include "figures/tic_labels.h"
 
 namespace {
@@ -88,4 +89,57 @@ TEST(FigureUnits, OeForCgsMilliteslaForSi) {
     EXPECT_EQ(si.H, "\xCE\xBC\xE2\x82\x80H (mT)");
     EXPECT_EQ(si.M, "M (Am\xC2\xB2)");
     EXPECT_NE(si.Density.find("(Am\xC2\xB2/T\xC2\xB2)"), std::string::npos);
+}
+
+namespace {
+
+// A line of text in the figures' font options at 10 pt, drawn by the face
+// set (or, when null, by the one fontconfig finds for the weight).
+std::vector<unsigned char> DrawnText(cairo_font_face_t* face, bool bold, cairo_text_extents_t& e) {
+    const int w = 400, h = 40;
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    cairo_t* cr = cairo_create(s);
+    cairo_font_options_t* o = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_NONE);
+    cairo_set_font_options(cr, o);
+    cairo_font_options_destroy(o);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    if (face)
+        cairo_set_font_face(cr, face);
+    else
+        cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
+                               bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, 13.7);
+    const char* text = "H\xE2\x82\x90 (mT) \xE2\x88\x92" "0.25 \xC3\x97" "10\xE2\x81\xBB\xE2\x81\xB4 Am\xC2\xB2/T\xC2\xB2";
+    cairo_text_extents(cr, text, &e);
+    cairo_move_to(cr, 3.3, 28.6);
+    cairo_show_text(cr, text);
+    cairo_surface_flush(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    std::vector<unsigned char> pixels(data, data + static_cast<std::size_t>(cairo_image_surface_get_stride(s)) * h);
+    cairo_destroy(cr);
+    cairo_surface_destroy(s);
+    return pixels;
+}
+
+}  // namespace
+
+// The faces read from the font files measure and draw every glyph as the
+// face fontconfig gives for the family, so the figures are the same pixels
+// whichever of the two a machine uses.
+TEST(FigureFonts, TheFilesDrawAsFontconfigsFace) {
+    for (bool bold : {false, true}) {
+        cairo_font_face_t* face = FigureFontFace(bold);
+        ASSERT_NE(face, nullptr) << "fonts-dejavu-core is installed with the build's dependencies";
+        cairo_text_extents_t fromFile, found;
+        const std::vector<unsigned char> a = DrawnText(face, bold, fromFile);
+        const std::vector<unsigned char> b = DrawnText(nullptr, bold, found);
+        EXPECT_EQ(fromFile.x_advance, found.x_advance) << "bold " << bold;
+        EXPECT_EQ(fromFile.y_bearing, found.y_bearing) << "bold " << bold;
+        EXPECT_TRUE(a == b) << "bold " << bold;
+    }
+    EXPECT_NE(FigureFontFace(false), FigureFontFace(true));
 }
