@@ -8,10 +8,10 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <new>
 #include <string>
 
 #include "core/fatal.h"
+#include "core/out_of_memory.h"
 #include "core/signal_cleanup.h"
 #include "core/file_kind.h"
 #include "core/script.h"
@@ -76,18 +76,13 @@ static void OpenDefaultScript(Script& s) {
     std::cout << "Opened default.scrpt in directory " << s.ExeDir << std::endl;
 }
 
-// An allocation that cannot be met ends the run like every other error,
-// also inside a key callback, instead of escaping as an exception nobody
-// catches. A reader that can say what the memory was for takes the handler
-// away for its own request and stops with its own message. The message here
-// is short enough to need no allocation of its own.
-static void OutOfMemory() {
-    std::set_new_handler(nullptr);
-    FatalStop("Out of memory");
-}
-
 int RunProgram(int argc, char** argv) {
-    std::set_new_handler(OutOfMemory);
+    // An allocation that cannot be met ends the run like every other error,
+    // also inside a key callback or on a worker thread, instead of escaping
+    // as an exception nobody catches. A reader that can say what the memory
+    // was for takes the handler away for its own request and stops with its
+    // own message.
+    StopWhenMemoryRunsOut();
     // A file-size limit (ulimit -f) then fails the write, which is reported
     // and counted, instead of killing the program in the middle of a file.
     signal(SIGXFSZ, SIG_IGN);
