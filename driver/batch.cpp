@@ -302,6 +302,7 @@ struct Running {
     std::size_t Index = 0;
     int Pipe = -1;      // the result, read as it comes (it may pass a pipe's buffer)
     int Console = -1;   // the process's console, read as it comes
+    int Ack = -1;       // closed (after a byte) once its log is written: then the process may end
     std::unique_ptr<ChildConsole> Text;  // streamed to the log; its tail kept
     std::chrono::steady_clock::time_point Start;
     std::string Result; // what came through Pipe
@@ -367,6 +368,8 @@ pid_t ReadConsoles(std::map<pid_t, Running>& running, int waitMs) {
 // The result of the file's process, sent once through its pipe.
 struct ChildResult {
     int Pipe = -1;
+    int Ack = -1;
+    std::string Log;  // the log's temporary, written by the batch
     BatchResult Stopped;  // what a fatal stop sends: the file and the stop's reason
     RepeatFoldingBuf* Console = nullptr;
 };
@@ -386,12 +389,32 @@ void SendResult(const std::string& text) {
     Child.Pipe = -1;
 }
 
+// The file's process ends as a run ends (its temporaries gone, the count
+// of lost files on its console), but only once the batch has written its
+// log: were the batch killed outright meanwhile, the log's temporary is
+// removed here.
+[[noreturn]] void EndChild(int status) {
+    OutFile::RemoveUnfinished();
+    status = RunEndStatus(status);
+    if (Child.Console) Child.Console->Finish();
+    std::cout.flush();
+    std::fflush(stdout);
+    close(1);
+    char ack = 0;
+    ssize_t n;
+    while ((n = read(Child.Ack, &ack, 1)) < 0 && errno == EINTR) {
+    }
+    if (n <= 0 && !Child.Log.empty()) unlink(Child.Log.c_str());
+    std::_Exit(status);
+}
+
 // A fatal stop in the file's process: its message is the file's error.
 void SendStop(const std::string& message) {
     if (Child.Pipe < 0) return;
     BatchResult r = Child.Stopped;
     r.Error = message;
     SendResult(EncodeResult(r));
+    EndChild(1);
 }
 
 // A process just forked leaves the batch's: a process group of its own (a
@@ -399,18 +422,20 @@ void SendStop(const std::string& message) {
 // end when the batch ends however it ends (its temporaries removed by the
 // signal's cleanup, also the log the batch was writing for it), and of the
 // batch's descriptors only its own pipes.
-void LeaveTheBatch(pid_t batch, const std::map<pid_t, Running>& running, const std::string& log) {
+void LeaveTheBatch(pid_t batch, const std::map<pid_t, Running>& running, const std::string& log, int ack) {
     setpgid(0, 0);
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     for (const auto& [pid, r] : running) {
         if (r.Pipe >= 0) close(r.Pipe);
         if (r.Console >= 0) close(r.Console);
+        if (r.Ack >= 0) close(r.Ack);
     }
+    Child.Ack = ack;
     OutFile::ForgetAfterFork();  // the logs being written are the batch's
     // By its full name: the file's process works in the output folder.
     char here[4096];
-    if (!log.empty() && log[0] != '/' && getcwd(here, sizeof here)) ListParentsTemporary(std::string(here) + "/" + log, batch);
-    else ListParentsTemporary(log, batch);
+    Child.Log = !log.empty() && log[0] != '/' && getcwd(here, sizeof here) ? std::string(here) + "/" + log : log;
+    ListParentsTemporary(Child.Log, batch);
     LeaveTheWatch();
     // The batch ended before the death signal was asked for.
     if (getppid() != batch) raise(SIGTERM);
@@ -448,7 +473,7 @@ void LeaveTheBatch(pid_t batch, const std::map<pid_t, Running>& running, const s
     }
     SendResult(EncodeResult(r) + r.Extra);
     // The log ends as a script run ends: with the count of lost files.
-    ExitProgram(r.Ok ? 0 : 1);
+    EndChild(r.Ok ? 0 : 1);
 }
 
 void Bar(std::size_t done, std::size_t total) {
@@ -474,11 +499,16 @@ Start StartFile(const BatchOptions& o, const BatchJob& job, std::size_t index, B
         failed.Error = std::string("cannot start its process: ") + std::strerror(err);
         return Start::Failed;
     };
-    int p[2], c[2];
+    int p[2], c[2], a[2];
     if (pipe(p) != 0) return fail(errno);
     if (pipe(c) != 0) {
         const int err = errno;
         close(p[0]), close(p[1]);
+        return fail(err);
+    }
+    if (pipe(a) != 0) {
+        const int err = errno;
+        close(p[0]), close(p[1]), close(c[0]), close(c[1]);
         return fail(err);
     }
     Running r;
@@ -493,7 +523,8 @@ Start StartFile(const BatchOptions& o, const BatchJob& job, std::size_t index, B
     if (pid == 0) {
         close(p[0]);
         close(c[0]);
-        LeaveTheBatch(batch, running, logTemporary);
+        close(a[1]);
+        LeaveTheBatch(batch, running, logTemporary, a[0]);
         RunChild(o, job, analyse, p[1], c[1]);
     }
     const int err = errno;
@@ -501,13 +532,16 @@ Start StartFile(const BatchOptions& o, const BatchJob& job, std::size_t index, B
     ReleaseEndingSignals();
     close(p[1]);
     close(c[1]);
+    close(a[0]);
     if (pid < 0) {
         close(p[0]);
         close(c[0]);
+        close(a[1]);
         return fail(err);
     }
     r.Pipe = p[0];
     r.Console = c[0];
+    r.Ack = a[1];
     running[pid] = std::move(r);
     return Start::Running;
 }
@@ -578,6 +612,8 @@ int RunBatch(const BatchOptions& o, BatchFileFn analyse, const BatchPass& pass) 
     const JobLimit slots = JobsWithinLimits(std::min<int>(o.Jobs, static_cast<int>(std::max<std::size_t>(1, jobs.size()))));
     if (!slots.Why.empty() && !pass.Scout) std::cout << slots.Why << std::endl;
     std::cout.flush();
+    // A file's process that has ended is told through a closed pipe.
+    signal(SIGPIPE, SIG_IGN);
     WatchEndingSignals();
 
     std::map<pid_t, Running> running;
@@ -599,11 +635,18 @@ int RunBatch(const BatchOptions& o, BatchFileFn analyse, const BatchPass& pass) 
         Running r = std::move(running[pid]);
         running.erase(pid);
         close(r.Console);
+        std::string text = r.Result;
+        if (r.Pipe >= 0) text += ReadAll(r.Pipe), close(r.Pipe);
+        // The log is written like every other output, whole or not at all,
+        // and a log that could not be written fails its file. The process
+        // waits for it before it ends.
+        const std::string logError = r.Text->Finish();
+        const ssize_t acked = write(r.Ack, "k", 1);
+        (void)acked;
+        close(r.Ack);
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
-        std::string text = r.Result;
-        if (r.Pipe >= 0) text += ReadAll(r.Pipe), close(r.Pipe);
         const BatchJob& job = jobs[r.Index];
         BatchResult& res = results[r.Index];
         if (WIFSIGNALED(status)) RemoveLeftovers(o.OutDir, pid);
@@ -622,12 +665,9 @@ int RunBatch(const BatchOptions& o, BatchFileFn analyse, const BatchPass& pass) 
             res.Extra = text.substr(text.find('\n') + 1);
         }
         res.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - r.Start).count();
-        // The log is written like every other output, whole or not at all,
-        // and a log that could not be written fails its file.
         for (unsigned k = 0; k < res.FailedWrites; ++k) CountFailedWrite();
         ended[r.Index] = true;
         ++done;
-        const std::string logError = r.Text->Finish();
         if (pass.Scout) continue;  // the analysis pass reports every file
         if (!logError.empty()) {
             res.Ok = false;
@@ -644,20 +684,17 @@ int RunBatch(const BatchOptions& o, BatchFileFn analyse, const BatchPass& pass) 
         if (bar) Bar(done, jobs.size());
     }
     if (bar) std::cout << "\r\033[K" << std::flush;
-    const int sig = stopping.On ? EndingSignal() : 0;
-    if (sig) {
-        for (std::size_t k = 0; k < jobs.size(); ++k) {
-            if (ended[k]) continue;
-            results[k] = BatchResult{};
-            results[k].File = jobs[k].File;
-            results[k].Error = "not done: the batch got " + SignalName(sig);
-            if (!pass.Scout) std::cout << jobs[k].File << ": " << results[k].Error << std::endl;
-        }
-    } else {
-        StopWatching();
+    // A signal after the last file ended still ends the run by it, once the
+    // summary is written.
+    int sig = EndingSignal();
+    for (std::size_t k = 0; sig && k < jobs.size(); ++k) {
+        if (ended[k]) continue;
+        results[k] = BatchResult{};
+        results[k].File = jobs[k].File;
+        results[k].Error = "not done: the batch got " + SignalName(sig);
+        if (!pass.Scout) std::cout << jobs[k].File << ": " << results[k].Error << std::endl;
     }
     if (pass.Results) *pass.Results = results;
-    if (pass.Scout && !sig) return 0;
 
     std::size_t failed = 0;
     for (const BatchResult& r : results) failed += r.Ok ? 0 : 1;
@@ -670,11 +707,14 @@ int RunBatch(const BatchOptions& o, BatchFileFn analyse, const BatchPass& pass) 
         if (error.empty()) std::cout << ", summary in " << summary;
         std::cout << std::endl;
     }
+    sig = EndingSignal();
     if (sig) {
         // Every pass of a set analysis ends here too: the whole run stops.
         std::cout << "talvex --batch: ended by " << SignalName(sig) << std::endl;
         ExitProgram(128 + sig);
     }
+    StopWatching();
+    if (pass.Scout) return 0;
     if (!error.empty()) return 1;
     return failed == 0 ? 0 : 1;
 }

@@ -52,9 +52,21 @@ void RepeatFoldingBuf::EndRun() {
     last_.clear();
 }
 
+// Lines of one run: the same shape but for a few characters before it (the
+// reader's progress marks, a character per FORC, come before the line that
+// follows them). The length of the shape they share at their ends, or 0.
+std::size_t Alike(const std::string& a, const std::string& b) {
+    std::size_t same = 0;
+    while (same < a.size() && same < b.size() && a[a.size() - 1 - same] == b[b.size() - 1 - same]) ++same;
+    if (same == a.size() && same == b.size()) return same;
+    return same >= 16 && a.size() - same <= 8 && b.size() - same <= 8 ? same : 0;
+}
+
 void RepeatFoldingBuf::EndLine() {
     std::string shape = LineShape(line_);
-    if (!shape_.empty() && shape == shape_) {
+    const std::size_t same = shape_.empty() ? 0 : Alike(shape, shape_);
+    if (same > 0) {
+        shape_.erase(0, shape_.size() - same);
         ++repeats_;
         last_.swap(line_);
     } else {

@@ -4,7 +4,9 @@
 // In the file's process, a run of lines alike but for their numbers (a
 // reader's "Skipping point ..." for each of a million points) is folded: the
 // run's first line comes as it is, and when the run ends its last line
-// follows with "(repeated N times)", N the lines after the first.
+// follows with "(repeated N times)", N the lines after the first. The
+// reader's progress marks before a line (a character per FORC) do not
+// count as a difference.
 //
 // In the batch, the console is cleaned line by line (driver/batch_log.h) and
 // streamed to the file's log as it arrives; only its last part is kept in

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr long DescriptorsPerJob = 3;
+constexpr long DescriptorsPerJob = 4;
 // Descriptors the batch keeps for itself: summary.csv, a figure's fonts in a
 // set analysis, the console.
 constexpr long ParentDescriptors = 16;

@@ -1,8 +1,8 @@
 #pragma once
 // How many files a batch can have running at once within the process's
-// limits: each running file holds three descriptors of the batch (its
-// result, its console and its log being written) and takes at least one of
-// the user's processes.
+// limits: each running file holds four descriptors of the batch (its
+// result, its console, the pipe that lets it end, and its log being
+// written) and takes at least one of the user's processes.
 #include <string>
 
 struct JobLimit {

@@ -201,6 +201,7 @@ int RunProgram(int argc, char** argv) {
     std::cout << " Read script commands:";
 
     TheAGM = new AGM();
+    const Doing running("running the script");  // a reader or a batch names more
     while (ReadCommand(s, s.ScriptFile)) {
     }
     std::cout << "!;" << std::endl;
