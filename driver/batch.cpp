@@ -449,7 +449,7 @@ void LeaveTheBatch(pid_t batch, const std::map<pid_t, Running>& running, const s
     // of ending the process before it can.
     signal(SIGXFSZ, SIG_IGN);
     const int nul = open("/dev/null", O_RDONLY);
-    if (nul >= 0) dup2(nul, 0);
+    if (nul >= 0) dup2(nul, 0), close(nul);
     dup2(console, 1);
     close(console);
     // Lines alike but for their numbers fold here, so that neither the log
