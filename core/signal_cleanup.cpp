@@ -85,14 +85,16 @@ void UnlistTemporary(int slot) {
     Table[slot].Used.store(false, std::memory_order_release);
 }
 
+void HandleUnlessIgnored(int sig, void (*handler)(int)) {
+    struct sigaction old {};
+    if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
+    struct sigaction sa {};
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(sig, &sa, nullptr);
+}
+
 void RemoveTemporariesOnSignal() {
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGABRT}) {
-        struct sigaction old {};
-        if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
-        struct sigaction sa {};
-        sa.sa_handler = OnEndingSignal;
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESTART;
-        sigaction(sig, &sa, nullptr);
-    }
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGABRT}) HandleUnlessIgnored(sig, OnEndingSignal);
 }

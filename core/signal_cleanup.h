@@ -30,3 +30,6 @@ void ListParentsTemporary(const std::string& path, int parent);
 // removes the listed temporaries, then ends the program by the signal as
 // before.
 void RemoveTemporariesOnSignal();
+
+// Installs handler for sig unless the program was started ignoring it.
+void HandleUnlessIgnored(int sig, void (*handler)(int));

@@ -40,15 +40,7 @@ sigset_t WatchedSet() {
 
 void WatchEndingSignals() {
     if (Wake[0] < 0 && pipe2(Wake, O_CLOEXEC | O_NONBLOCK) != 0) Wake[0] = Wake[1] = -1;
-    for (int sig : Watched) {
-        struct sigaction old {};
-        if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
-        struct sigaction sa {};
-        sa.sa_handler = OnSignal;
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESTART;
-        sigaction(sig, &sa, nullptr);
-    }
+    for (int sig : Watched) HandleUnlessIgnored(sig, OnSignal);
 }
 
 void StopWatching() {
