@@ -609,8 +609,10 @@ int RunBatch(const BatchOptions& o, BatchFileFn analyse, const BatchPass& pass) 
     for (BatchJob& j : jobs) j.ID += pass.Suffix;
     std::vector<BatchResult> results(jobs.size());
     const bool bar = !o.Quiet && !pass.Scout && isatty(STDOUT_FILENO);
-    const JobLimit slots = JobsWithinLimits(std::min<int>(o.Jobs, static_cast<int>(std::max<std::size_t>(1, jobs.size()))));
-    if (!slots.Why.empty() && !pass.Scout) std::cout << slots.Why << std::endl;
+    // Said only where the limit binds: fewer files than --jobs need no more slots.
+    const JobLimit slots = JobsWithinLimits(o.Jobs);
+    if (!slots.Why.empty() && !pass.Scout && static_cast<std::size_t>(slots.Jobs) < jobs.size())
+        std::cout << slots.Why << std::endl;
     std::cout.flush();
     // A file's process that has ended is told through a closed pipe.
     signal(SIGPIPE, SIG_IGN);

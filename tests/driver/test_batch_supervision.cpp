@@ -308,7 +308,7 @@ TEST(BatchLimits, ManyJobsUnderFewDescriptorsWaitInsteadOfFailing) {
     const std::string console = ReadFile(d / "console.txt");
     ASSERT_TRUE(WIFEXITED(status)) << console;
     EXPECT_EQ(WEXITSTATUS(status), 0) << console;
-    EXPECT_NE(console.find("--jobs 40 lowered to "), std::string::npos) << console;
+    EXPECT_NE(console.find("--jobs 1024 lowered to "), std::string::npos) << console;
     EXPECT_NE(console.find(": 64 open files allowed\n"), std::string::npos) << console;
     EXPECT_NE(console.find("40 of 40 files done"), std::string::npos) << console;
     EXPECT_EQ(console.find("Too many open files"), std::string::npos) << console;
