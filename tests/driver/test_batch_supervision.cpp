@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -125,19 +126,46 @@ struct Subreaper {
     }
 };
 
-enum class Kill { TermToBatch, KillToBatch, IntToGroup };
+// A second SIGTERM kills the files' processes at once; what they leave is
+// removed by the batch.
+enum class Kill { TermToBatch, KillToBatch, IntToGroup, TermTwice };
+
+// The processes whose parent is pid.
+std::vector<pid_t> ChildrenOf(pid_t pid) {
+    std::vector<pid_t> kids;
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(e.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const std::size_t close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 1));
+        std::string state;
+        long ppid = 0;
+        rest >> state >> ppid;
+        if (ppid == pid && state != "Z") kids.push_back(std::stoi(name));
+    }
+    return kids;
+}
+
+std::vector<std::string> Batch(const std::string& dir, int files, int points) {
+    const std::string first = Generated(dir, "s0.frc", points, 1);
+    std::vector<std::string> args{"--batch", "--quiet", "--jobs", "4", "--out", "out"};
+    for (int k = 0; k < files; ++k) {
+        const std::string name = "s" + std::to_string(k) + ".frc";
+        if (k > 0) std::filesystem::copy_file(first, dir + "/" + name);
+        args.push_back(name);
+    }
+    return args;
+}
 
 TEST(BatchSignals, AtAnyMomentNothingIsLeftAndTheSummaryTellsWhatWasDone) {
     const Subreaper reaper;
     ScratchDir d;
-    const std::string first = Generated(d.path, "s0.frc", 200000, 1);
-    std::vector<std::string> args{"--batch", "--quiet", "--jobs", "4", "--out", "out"};
     const int files = 6;
-    for (int k = 0; k < files; ++k) {
-        const std::string name = "s" + std::to_string(k) + ".frc";
-        if (k > 0) std::filesystem::copy_file(first, d / name);
-        args.push_back(name);
-    }
+    const std::vector<std::string> args = Batch(d.path, files, 200000);
     // A run to the end first: how long the batch takes on this machine now.
     const auto t0 = Clock::now();
     ASSERT_EQ(Finish(Start(args, d.path)), 0) << ReadFile(d / "console.txt");
@@ -148,15 +176,19 @@ TEST(BatchSignals, AtAnyMomentNothingIsLeftAndTheSummaryTellsWhatWasDone) {
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> when(0, whole);
     for (int run = 0; run < 20; ++run) {
-        const Kill how = static_cast<Kill>(run % 3);
+        const Kill how = static_cast<Kill>(run % 4);
         const double after = when(random);
         SCOPED_TRACE("run " + std::to_string(run) + ", signal after " + std::to_string(after) + " s");
         std::filesystem::remove_all(d / "out");
         const pid_t batch = Start(args, d.path);
         std::this_thread::sleep_for(std::chrono::duration<double>(after));
-        const int sig = how == Kill::TermToBatch ? SIGTERM : how == Kill::KillToBatch ? SIGKILL : SIGINT;
+        const int sig = how == Kill::KillToBatch ? SIGKILL : how == Kill::IntToGroup ? SIGINT : SIGTERM;
         if (how == Kill::IntToGroup) kill(-batch, sig);
         else kill(batch, sig);
+        if (how == Kill::TermTwice) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            kill(batch, sig);
+        }
         const int status = Finish(batch);
         ASSERT_NE(status, -1) << "the batch did not end";
         EXPECT_TRUE(WaitUntil(Subreaper::NoneLeft, 60)) << "a file's process still runs";
@@ -186,6 +218,35 @@ TEST(BatchSignals, AtAnyMomentNothingIsLeftAndTheSummaryTellsWhatWasDone) {
             EXPECT_TRUE(ok != stopped) << row;
         }
     }
+}
+
+// Each file's process holds its own pipes to the batch (console, result,
+// the pipe it ends by) and none of another file's.
+TEST(BatchSignals, AFilesProcessHoldsOnlyItsOwnPipes) {
+    ScratchDir d;
+    const std::vector<std::string> args = Batch(d.path, 4, 400000);
+    const pid_t batch = Start(args, d.path);
+    std::vector<pid_t> kids;
+    WaitUntil([&] { return (kids = ChildrenOf(batch)).size() == 4; }, 60);
+    ASSERT_EQ(kids.size(), 4u) << ReadFile(d / "console.txt");
+    auto pipesOf = [](const std::string& pid) {
+        std::vector<std::string> pipes;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator("/proc/" + pid + "/fd", ec)) {
+            const std::string target = std::filesystem::read_symlink(e.path(), ec).string();
+            if (target.rfind("pipe:", 0) == 0) pipes.push_back(target);
+        }
+        return pipes;
+    };
+    // Pipes the test itself was started with reach every process it starts.
+    const std::vector<std::string> inherited = pipesOf("self");
+    for (pid_t kid : kids) {
+        std::vector<std::string> own;
+        for (const std::string& p : pipesOf(std::to_string(kid)))
+            if (std::find(inherited.begin(), inherited.end(), p) == inherited.end()) own.push_back(p);
+        EXPECT_LE(own.size(), 3u) << "process " << kid;
+    }
+    EXPECT_EQ(Finish(batch), 0) << ReadFile(d / "console.txt");
 }
 
 // --------------------------------------------------------------- console
