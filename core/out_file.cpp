@@ -58,12 +58,19 @@ OutFile::OutFile(std::string target)
     // O_EXCL: a file of that name left by someone else is never written into.
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp_ = path_ + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(TempCounter++);
+        // Listed for an ending signal before it exists: a signal between
+        // the open and the listing would leave it behind.
+        signalSlot_ = ListTemporary(temp_);
         // 0666 lets the umask decide, as for any file the program creates.
         fd_ = open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ >= 0) {
             Enlist();
             return;
         }
+        const int err = errno;
+        UnlistTemporary(signalSlot_);  // not ours: someone else's file, or none
+        signalSlot_ = -1;
+        errno = err;
         if (errno != EEXIST) break;
     }
     const int err = errno;
@@ -83,7 +90,6 @@ void OutFile::Fail(int err) {
 }
 
 void OutFile::Enlist() {
-    signalSlot_ = ListTemporary(temp_);
     std::lock_guard<std::mutex> hold(ListLock);
     next_ = Writing;
     if (Writing) Writing->prev_ = this;
@@ -107,6 +113,14 @@ void OutFile::RemoveUnfinished() {
         unlink(f->temp_.c_str());
         CountFailedWrite();
     }
+}
+
+void OutFile::ForgetAfterFork() {
+    std::lock_guard<std::mutex> hold(ListLock);
+    for (OutFile* f = Writing; f; f = f->next_)
+        if (f->fd_ >= 0) close(f->fd_);
+    Writing = nullptr;
+    ForgetListedTemporaries();
 }
 
 void OutFile::Discard() {

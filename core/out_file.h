@@ -35,6 +35,7 @@ public:
     const std::string& Error() const { return error_.Text; }
     const FileError& Failure() const { return error_; }
     const std::string& Path() const { return path_; }
+    const std::string& TemporaryPath() const { return temp_; }  // "" when none
 
     // Appends n bytes; false once any write failed.
     bool Write(const void* data, std::size_t n);
@@ -51,6 +52,10 @@ public:
     // failed writes: the process is ending before their writers could finish
     // (a fatal stop on another thread, or inside a write when memory runs out).
     static void RemoveUnfinished();
+    // In a process just forked: the parent's files being written are left
+    // to the parent (their descriptors closed here, their temporaries never
+    // removed from here). The objects themselves are never used again.
+    static void ForgetAfterFork();
 
 private:
     int overflow(int c) override;

@@ -22,6 +22,10 @@ struct Slot {
 };
 Slot Table[Slots];
 
+// Set once, before the handlers are installed, in a process just forked.
+char ParentsPath[MaxPath] = {};
+int Parent = 0;
+
 void SetPath(Slot& s, const char* path, std::size_t n) {
     s.Seq.fetch_add(1, std::memory_order_acq_rel);
     std::memcpy(s.Path, path, n);
@@ -30,6 +34,14 @@ void SetPath(Slot& s, const char* path, std::size_t n) {
 }
 
 void OnEndingSignal(int sig) {
+    RemoveListedTemporaries();
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+}  // namespace
+
+void RemoveListedTemporaries() {
     const int saved = errno;
     for (Slot& s : Table) {
         if (!s.Used.load(std::memory_order_acquire)) continue;
@@ -42,12 +54,19 @@ void OnEndingSignal(int sig) {
         path[MaxPath - 1] = '\0';
         if (path[0]) unlink(path);
     }
+    if (ParentsPath[0] && getppid() != Parent) unlink(ParentsPath);
     errno = saved;
-    signal(sig, SIG_DFL);
-    raise(sig);
 }
 
-}  // namespace
+void ListParentsTemporary(const std::string& path, int parent) {
+    if (path.size() >= MaxPath) return;
+    std::memcpy(ParentsPath, path.c_str(), path.size() + 1);
+    Parent = parent;
+}
+
+void ForgetListedTemporaries() {
+    for (int i = 0; i < Slots; ++i) UnlistTemporary(i);
+}
 
 int ListTemporary(const std::string& path) {
     if (path.empty() || path.size() >= MaxPath) return -1;
@@ -66,14 +85,16 @@ void UnlistTemporary(int slot) {
     Table[slot].Used.store(false, std::memory_order_release);
 }
 
+void HandleUnlessIgnored(int sig, void (*handler)(int)) {
+    struct sigaction old {};
+    if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
+    struct sigaction sa {};
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(sig, &sa, nullptr);
+}
+
 void RemoveTemporariesOnSignal() {
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction old {};
-        if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
-        struct sigaction sa {};
-        sa.sa_handler = OnEndingSignal;
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESTART;
-        sigaction(sig, &sa, nullptr);
-    }
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGABRT}) HandleUnlessIgnored(sig, OnEndingSignal);
 }

@@ -10,6 +10,7 @@
 #include "core/fatal.h"
 #include "core/file_error.h"
 #include "core/file_kind.h"
+#include "core/out_of_memory.h"
 #include "core/script.h"
 #include "datafiles/data_read.h"
 #include "datafiles/file_kinds.h"
@@ -65,4 +66,7 @@ DataFileRecord ReadDataFile(DataFileRecord start) {
     return std::move(r.Rec);
 }
 
-void ReadDataFile(AGM& a) { a.TakeDataFile(ReadDataFile(a.RecordForRead())); }
+void ReadDataFile(AGM& a) {
+    const Doing reading("reading " + TheScript->AGMFileName);
+    a.TakeDataFile(ReadDataFile(a.RecordForRead()));
+}

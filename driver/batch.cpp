@@ -1,8 +1,10 @@
 #include "driver/batch.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,14 +17,18 @@
 #include <cstring>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <variant>
 #include <vector>
 
 #include "core/fatal.h"
 #include "core/out_file.h"
+#include "core/signal_cleanup.h"
 #include "core/write_failures.h"
 #include "datafiles/csv_format.h"
-#include "driver/batch_log.h"
+#include "driver/batch_console.h"
+#include "driver/batch_limits.h"
+#include "driver/batch_signals.h"
 
 // ---------------------------------------------------------------- names
 
@@ -293,11 +299,11 @@ std::string SummaryCsv(const std::vector<BatchResult>& results) {
 namespace {
 
 struct Running {
-    std::size_t Index;
-    int Pipe;           // the result, read as it comes (it may pass a pipe's buffer)
-    int Console;        // the process's console, read as it comes
-    std::string Log;    // its path, and what came through Console
-    std::string Text;
+    std::size_t Index = 0;
+    int Pipe = -1;      // the result, read as it comes (it may pass a pipe's buffer)
+    int Console = -1;   // the process's console, read as it comes
+    int Ack = -1;       // closed (after a byte) once its log is written: then the process may end
+    std::unique_ptr<ChildConsole> Text;  // streamed to the log; its tail kept
     std::chrono::steady_clock::time_point Start;
     std::string Result; // what came through Pipe
 };
@@ -316,10 +322,11 @@ std::string ReadAll(int fd) {
     }
 }
 
-// Waits for console text of the running processes and takes what came;
-// returns the process whose console ended (it has closed its end: it has
-// ended, or is about to), or 0.
-pid_t ReadConsoles(std::map<pid_t, Running>& running) {
+// Waits (up to waitMs, -1: as long as it takes) for console text of the
+// running processes or an ending signal, and takes what came; returns the
+// process whose console ended (it has closed its end: it has ended, or is
+// about to), or 0.
+pid_t ReadConsoles(std::map<pid_t, Running>& running, int waitMs) {
     std::vector<pollfd> fds;
     std::vector<pid_t> pids;
     for (auto& [pid, r] : running) {
@@ -329,10 +336,18 @@ pid_t ReadConsoles(std::map<pid_t, Running>& running) {
         fds.push_back({r.Pipe, POLLIN, 0});
         pids.push_back(-pid);
     }
-    if (poll(fds.data(), fds.size(), -1) < 0) return 0;  // a signal: try again
+    if (EndingSignalFd() >= 0) {
+        fds.push_back({EndingSignalFd(), POLLIN, 0});
+        pids.push_back(0);
+    }
+    if (poll(fds.data(), fds.size(), waitMs) <= 0) return 0;  // a signal, or the time is up
     for (std::size_t k = 0; k < fds.size(); ++k) {
         if (!fds[k].revents) continue;
         char buf[65536];
+        if (pids[k] == 0) {
+            DrainEndingSignalFd();
+            continue;
+        }
         if (pids[k] < 0) {
             // The result: taken as it comes, so that a large one does not
             // block its writer before the console ends.
@@ -344,7 +359,7 @@ pid_t ReadConsoles(std::map<pid_t, Running>& running) {
         }
         Running& r = running[pids[k]];
         const ssize_t n = read(r.Console, buf, sizeof buf);
-        if (n > 0) r.Text.append(buf, static_cast<std::size_t>(n));
+        if (n > 0) r.Text->Take(buf, static_cast<std::size_t>(n));
         else if (n == 0 || errno != EINTR) return pids[k];
     }
     return 0;
@@ -353,12 +368,16 @@ pid_t ReadConsoles(std::map<pid_t, Running>& running) {
 // The result of the file's process, sent once through its pipe.
 struct ChildResult {
     int Pipe = -1;
+    int Ack = -1;
+    std::string Log;  // the log's temporary, written by the batch
     BatchResult Stopped;  // what a fatal stop sends: the file and the stop's reason
+    RepeatFoldingBuf* Console = nullptr;
 };
 ChildResult Child;
 
 void SendResult(const std::string& text) {
     std::fflush(stdout);
+    if (Child.Console) Child.Console->Finish();
     std::cout.flush();
     for (std::size_t at = 0; at < text.size();) {
         const ssize_t sent = write(Child.Pipe, text.data() + at, text.size() - at);
@@ -370,12 +389,56 @@ void SendResult(const std::string& text) {
     Child.Pipe = -1;
 }
 
+// The file's process ends as a run ends (its temporaries gone, the count
+// of lost files on its console), but only once the batch has written its
+// log: were the batch killed outright meanwhile, the log's temporary is
+// removed here.
+[[noreturn]] void EndChild(int status) {
+    OutFile::RemoveUnfinished();
+    status = RunEndStatus(status);
+    if (Child.Console) Child.Console->Finish();
+    std::cout.flush();
+    std::fflush(stdout);
+    close(1);
+    char ack = 0;
+    ssize_t n;
+    while ((n = read(Child.Ack, &ack, 1)) < 0 && errno == EINTR) {
+    }
+    if (n <= 0 && !Child.Log.empty()) unlink(Child.Log.c_str());
+    std::_Exit(status);
+}
+
 // A fatal stop in the file's process: its message is the file's error.
 void SendStop(const std::string& message) {
     if (Child.Pipe < 0) return;
     BatchResult r = Child.Stopped;
     r.Error = message;
     SendResult(EncodeResult(r));
+    EndChild(1);
+}
+
+// A process just forked leaves the batch's: a process group of its own (a
+// terminal's Ctrl-C reaches the batch, which ends its files in order), an
+// end when the batch ends however it ends (its temporaries removed by the
+// signal's cleanup, also the log the batch was writing for it), and of the
+// batch's descriptors only its own pipes.
+void LeaveTheBatch(pid_t batch, const std::map<pid_t, Running>& running, const std::string& log, int ack) {
+    setpgid(0, 0);
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    for (const auto& [pid, r] : running) {
+        if (r.Pipe >= 0) close(r.Pipe);
+        if (r.Console >= 0) close(r.Console);
+        if (r.Ack >= 0) close(r.Ack);
+    }
+    Child.Ack = ack;
+    OutFile::ForgetAfterFork();  // the logs being written are the batch's
+    // By its full name: the file's process works in the output folder.
+    char here[4096];
+    Child.Log = !log.empty() && log[0] != '/' && getcwd(here, sizeof here) ? std::string(here) + "/" + log : log;
+    ListParentsTemporary(Child.Log, batch);
+    LeaveTheWatch();
+    // The batch ended before the death signal was asked for.
+    if (getppid() != batch) raise(SIGTERM);
 }
 
 // The file's process: console to the batch, which writes it into the log;
@@ -386,9 +449,14 @@ void SendStop(const std::string& message) {
     // of ending the process before it can.
     signal(SIGXFSZ, SIG_IGN);
     const int nul = open("/dev/null", O_RDONLY);
-    if (nul >= 0) dup2(nul, 0);
+    if (nul >= 0) dup2(nul, 0), close(nul);
     dup2(console, 1);
     close(console);
+    // Lines alike but for their numbers fold here, so that neither the log
+    // nor the batch holds a line per point of a file of equal fields.
+    static RepeatFoldingBuf fold(std::cout.rdbuf());
+    std::cout.rdbuf(&fold);
+    Child.Console = &fold;
     // A run of its own: what the batch failed to write before (a log) is not this file's.
     ClearFailedWrites();
     Child.Pipe = out;
@@ -405,7 +473,7 @@ void SendStop(const std::string& message) {
     }
     SendResult(EncodeResult(r) + r.Extra);
     // The log ends as a script run ends: with the count of lost files.
-    ExitProgram(r.Ok ? 0 : 1);
+    EndChild(r.Ok ? 0 : 1);
 }
 
 void Bar(std::size_t done, std::size_t total) {
@@ -414,6 +482,115 @@ void Bar(std::size_t done, std::size_t total) {
     std::cout << "\r[" << std::string(fill, '#') << std::string(width - fill, '.') << "] " << done << "/" << total
               << std::flush;
 }
+
+enum class Start { Running, Failed, Later };
+
+bool OutOfSlots(int err) { return err == EMFILE || err == ENFILE || err == EAGAIN || err == ENOMEM; }
+
+// Starts the file's process. A system out of descriptors or processes while
+// others of the batch run is a start later, when one has ended; with none
+// running, the file fails with the reason.
+Start StartFile(const BatchOptions& o, const BatchJob& job, std::size_t index, BatchFileFn analyse, bool log,
+                std::map<pid_t, Running>& running, BatchResult& failed) {
+    auto fail = [&](int err) {
+        if (OutOfSlots(err) && !running.empty()) return Start::Later;
+        failed = BatchResult{};
+        failed.File = job.File;
+        failed.Error = std::string("cannot start its process: ") + std::strerror(err);
+        return Start::Failed;
+    };
+    int p[2], c[2], a[2];
+    if (pipe(p) != 0) return fail(errno);
+    if (pipe(c) != 0) {
+        const int err = errno;
+        close(p[0]), close(p[1]);
+        return fail(err);
+    }
+    if (pipe(a) != 0) {
+        const int err = errno;
+        close(p[0]), close(p[1]), close(c[0]), close(c[1]);
+        return fail(err);
+    }
+    Running r;
+    r.Index = index;
+    r.Start = std::chrono::steady_clock::now();
+    r.Text = std::make_unique<ChildConsole>(log ? o.OutDir + "/" + job.ID + ".log" : "");
+    std::cout.flush();
+    const pid_t batch = getpid();
+    const std::string logTemporary = r.Text->LogTemporary();
+    HoldEndingSignals();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(p[0]);
+        close(c[0]);
+        close(a[1]);
+        LeaveTheBatch(batch, running, logTemporary, a[0]);
+        RunChild(o, job, analyse, p[1], c[1]);
+    }
+    const int err = errno;
+    if (pid > 0) setpgid(pid, pid);  // also here: the batch may signal the group before the process ran
+    ReleaseEndingSignals();
+    close(p[1]);
+    close(c[1]);
+    close(a[0]);
+    if (pid < 0) {
+        close(p[0]);
+        close(c[0]);
+        close(a[1]);
+        return fail(err);
+    }
+    r.Pipe = p[0];
+    r.Console = c[0];
+    r.Ack = a[1];
+    running[pid] = std::move(r);
+    return Start::Running;
+}
+
+// What a process ended by a signal left: temporaries beside its outputs
+// (named TARGET.tmpPID_N), which its own cleanup had no chance to remove.
+void RemoveLeftovers(const std::string& dir, pid_t pid) {
+    DIR* d = opendir(dir.c_str());
+    if (!d) return;
+    const std::string mark = ".tmp" + std::to_string(pid) + "_";
+    std::vector<std::string> gone;
+    while (const dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        const std::size_t at = name.rfind(mark);
+        if (at == std::string::npos || at + mark.size() == name.size()) continue;
+        if (name.find_first_not_of("0123456789", at + mark.size()) == std::string::npos) gone.push_back(name);
+    }
+    closedir(d);
+    for (const std::string& name : gone) unlink((dir + "/" + name).c_str());
+}
+
+// The batch's end on an ending signal: the running processes are asked to
+// end (their temporaries go with them), and those that have not after a
+// grace time, or at a second signal, are killed.
+struct Stopping {
+    static constexpr auto Grace = std::chrono::seconds(10);
+    bool On = false;
+    bool Killed = false;
+    std::chrono::steady_clock::time_point Deadline;
+
+    void Begin(const std::map<pid_t, Running>& running) {
+        On = true;
+        Deadline = std::chrono::steady_clock::now() + Grace;
+        for (const auto& [pid, r] : running)
+            if (kill(-pid, SIGTERM) != 0) kill(pid, SIGTERM);
+    }
+    // The wait for the next console text: -1 while not stopping.
+    int WaitMs(const std::map<pid_t, Running>& running) {
+        if (!On) return -1;
+        const auto now = std::chrono::steady_clock::now();
+        if (!Killed && (now >= Deadline || EndingSignals() > 1)) {
+            Killed = true;
+            for (const auto& [pid, r] : running)
+                if (kill(-pid, SIGKILL) != 0) kill(pid, SIGKILL);
+        }
+        if (Killed) return 1000;
+        return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - now).count()) + 1;
+    }
+};
 
 }  // namespace
 
@@ -432,68 +609,56 @@ int RunBatch(const BatchOptions& o, BatchFileFn analyse, const BatchPass& pass) 
     for (BatchJob& j : jobs) j.ID += pass.Suffix;
     std::vector<BatchResult> results(jobs.size());
     const bool bar = !o.Quiet && !pass.Scout && isatty(STDOUT_FILENO);
+    // Said only where the limit binds: fewer files than --jobs need no more slots.
+    const JobLimit slots = JobsWithinLimits(o.Jobs);
+    if (!slots.Why.empty() && !pass.Scout && static_cast<std::size_t>(slots.Jobs) < jobs.size())
+        std::cout << slots.Why << std::endl;
     std::cout.flush();
+    // A file's process that has ended is told through a closed pipe.
+    signal(SIGPIPE, SIG_IGN);
+    WatchEndingSignals();
 
     std::map<pid_t, Running> running;
+    std::vector<bool> ended(jobs.size(), false);
     std::size_t next = 0, done = 0;
+    Stopping stopping;
     while (done < jobs.size()) {
-        while (next < jobs.size() && static_cast<int>(running.size()) < o.Jobs) {
-            const BatchJob& job = jobs[next];
-            Running r{next, -1, -1, o.OutDir + "/" + job.ID + ".log", "", std::chrono::steady_clock::now(), ""};
-            int p[2], c[2];
-            const bool piped = pipe(p) == 0;
-            if (!piped || pipe(c) != 0) {
-                const int err = errno;
-                if (piped) close(p[0]), close(p[1]);
-                results[next] = BatchResult{};
-                results[next].File = job.File;
-                results[next].Error = std::string("cannot start its process: ") + std::strerror(err);
-                ++next;
-                ++done;
-                continue;
-            }
-            std::cout.flush();
-            const pid_t pid = fork();
-            if (pid == 0) {
-                close(p[0]);
-                close(c[0]);
-                RunChild(o, job, analyse, p[1], c[1]);
-            }
-            close(p[1]);
-            close(c[1]);
-            if (pid < 0) {
-                close(p[0]);
-                close(c[0]);
-                results[next].File = job.File;
-                results[next].Error = std::string("cannot start its process: ") + std::strerror(errno);
-                ++next;
-                ++done;
-                continue;
-            }
-            r.Pipe = p[0];
-            r.Console = c[0];
-            running[pid] = r;
+        if (!stopping.On && EndingSignal()) stopping.Begin(running);
+        if (stopping.On && running.empty()) break;
+        while (!stopping.On && next < jobs.size() && static_cast<int>(running.size()) < slots.Jobs) {
+            const Start s = StartFile(o, jobs[next], next, analyse, !pass.Scout, running, results[next]);
+            if (s == Start::Later) break;
+            if (s == Start::Failed) ended[next] = true, ++done;
             ++next;
         }
         if (running.empty()) continue;
-        const pid_t pid = ReadConsoles(running);
+        const pid_t pid = ReadConsoles(running, stopping.WaitMs(running));
         if (pid == 0) continue;
-        Running r = running[pid];
+        Running r = std::move(running[pid]);
         running.erase(pid);
         close(r.Console);
+        std::string text = r.Result;
+        if (r.Pipe >= 0) text += ReadAll(r.Pipe), close(r.Pipe);
+        // The log is written like every other output, whole or not at all,
+        // and a log that could not be written fails its file. The process
+        // waits for it before it ends.
+        const std::string logError = r.Text->Finish();
+        const ssize_t acked = write(r.Ack, "k", 1);
+        (void)acked;
+        close(r.Ack);
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
-        std::string text = r.Result;
-        if (r.Pipe >= 0) text += ReadAll(r.Pipe), close(r.Pipe);
         const BatchJob& job = jobs[r.Index];
         BatchResult& res = results[r.Index];
-        const std::string log = CleanBatchLog(r.Text);
+        if (WIFSIGNALED(status)) RemoveLeftovers(o.OutDir, pid);
         if (!DecodeResult(text, res)) {
             res = BatchResult{};
             res.File = job.File;
             std::string why;
-            if (WIFSIGNALED(status))
+            if (stopping.On)
+                why = "interrupted: the batch got " + SignalName(EndingSignal());
+            else if (WIFSIGNALED(status))
                 why = std::string("the analysis ended by signal ") + std::to_string(WTERMSIG(status)) + " (" +
                       strsignal(WTERMSIG(status)) + ")";
             if (why.empty()) why = "the analysis ended without a result (status " + std::to_string(WEXITSTATUS(status)) + ")";
@@ -502,17 +667,15 @@ int RunBatch(const BatchOptions& o, BatchFileFn analyse, const BatchPass& pass) 
             res.Extra = text.substr(text.find('\n') + 1);
         }
         res.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - r.Start).count();
-        // The log is written like every other output, whole or not at all,
-        // and a log that could not be written fails its file.
         for (unsigned k = 0; k < res.FailedWrites; ++k) CountFailedWrite();
+        ended[r.Index] = true;
         ++done;
         if (pass.Scout) continue;  // the analysis pass reports every file
-        const std::string logError = WriteWholeFile(r.Log, log);
         if (!logError.empty()) {
             res.Ok = false;
             res.Error += (res.Error.empty() ? "" : "; ") + logError;
         }
-        if (o.Verbose) std::cout << (bar ? "\r\033[K" : "") << log << std::flush;
+        if (o.Verbose) std::cout << (bar ? "\r\033[K" : "") << r.Text->Tail() << std::flush;
         if (!o.Quiet || !res.Ok) {
             if (bar) std::cout << "\r\033[K";
             char secs[32];
@@ -523,17 +686,37 @@ int RunBatch(const BatchOptions& o, BatchFileFn analyse, const BatchPass& pass) 
         if (bar) Bar(done, jobs.size());
     }
     if (bar) std::cout << "\r\033[K" << std::flush;
+    // A signal after the last file ended still ends the run by it, once the
+    // summary is written.
+    int sig = EndingSignal();
+    for (std::size_t k = 0; sig && k < jobs.size(); ++k) {
+        if (ended[k]) continue;
+        results[k] = BatchResult{};
+        results[k].File = jobs[k].File;
+        results[k].Error = "not done: the batch got " + SignalName(sig);
+        if (!pass.Scout) std::cout << jobs[k].File << ": " << results[k].Error << std::endl;
+    }
     if (pass.Results) *pass.Results = results;
-    if (pass.Scout) return 0;
 
     std::size_t failed = 0;
     for (const BatchResult& r : results) failed += r.Ok ? 0 : 1;
+    std::string error;
     const std::string summary = o.OutDir + "/summary.csv";
-    const std::string error = WriteWholeFile(summary, SummaryCsv(results));
-    if (!error.empty()) std::cout << error << std::endl;
-    std::cout << jobs.size() - failed << " of " << jobs.size() << " files done";
-    if (error.empty()) std::cout << ", summary in " << summary;
-    std::cout << std::endl;
+    if (!pass.Scout) {
+        error = WriteWholeFile(summary, SummaryCsv(results));
+        if (!error.empty()) std::cout << error << std::endl;
+        std::cout << jobs.size() - failed << " of " << jobs.size() << " files done";
+        if (error.empty()) std::cout << ", summary in " << summary;
+        std::cout << std::endl;
+    }
+    sig = EndingSignal();
+    if (sig) {
+        // Every pass of a set analysis ends here too: the whole run stops.
+        std::cout << "talvex --batch: ended by " << SignalName(sig) << std::endl;
+        ExitProgram(128 + sig);
+    }
+    StopWatching();
+    if (pass.Scout) return 0;
     if (!error.empty()) return 1;
     return failed == 0 ? 0 : 1;
 }

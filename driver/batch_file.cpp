@@ -10,7 +10,9 @@
 #include <cmath>
 #include <cstring>
 #include <iostream>
+#include <optional>
 
+#include "core/out_of_memory.h"
 #include "core/script.h"
 #include "datafiles/data_file.h"
 #include "datafiles/density_writer.h"
@@ -171,6 +173,7 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job, const B
     // has no FORCs to take a density from.
     a.AFlags |= AF_MR;
     if (forc) a.WantDensity();
+    std::optional<Doing> doing(std::in_place, "analysing " + job.File);
     const AnalysisPass pass = a.Analyse();
     // A map of part of the data is no result: nothing of it is written.
     if (forc && pass.Cells && !pass.Cells->Complete()) {
@@ -208,6 +211,7 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job, const B
         r.HaveReversible = std::isfinite(r.ReversibleFraction);
     }
 
+    doing.emplace("writing the outputs of " + job.File);
     std::string errors;
     auto record = [&](const std::string& e) {
         if (!e.empty()) errors += (errors.empty() ? "" : "; ") + e;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/script.h"
+#include "core/write_failures.h"
 #include "datafiles/density_writer.h"
 #include "driver/result_files.h"
 #include "engine/agm.h"
@@ -24,6 +25,13 @@ void WriteFilesKey() {
     if (!a.PreisNet_Info || PlaquettesStale(a)) {
         std::cout << "Key X: the density is not up to date yet; press X again once the frame is drawn"
                   << std::endl;
+        return;
+    }
+    // A map the plaquettes could not finish is no result: as the script's
+    // writers, the key writes nothing of it and the run counts it as lost.
+    if (!a.Cells.Complete()) {
+        std::cout << "Key X: " << IncompleteMapLine(TheScript->AGMFileName, a.Cells) << std::endl;
+        CountFailedWrite();
         return;
     }
     WriteDensityFile(a);

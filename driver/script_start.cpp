@@ -10,6 +10,7 @@
 
 #include "core/fatal.h"
 #include "core/file_kind.h"
+#include "core/out_of_memory.h"
 #include "core/script.h"
 #include "core/shown_text.h"
 #include "driver/commands.h"
@@ -139,6 +140,7 @@ int RunScriptStart(int argc, char** argv) {
     std::cout << " Read script commands:";
 
     TheAGM = new AGM();
+    const Doing running("running the script");  // a reader or a batch names more
     while (ReadCommand(s, s.ScriptFile)) {
     }
     std::cout << "!;" << std::endl;

@@ -5,10 +5,10 @@
 #include <signal.h>
 
 #include <iostream>
-#include <new>
 #include <string>
 
 #include "core/fatal.h"
+#include "core/out_of_memory.h"
 #include "core/signal_cleanup.h"
 #include "core/script.h"
 #include "driver/batch.h"
@@ -17,18 +17,13 @@
 #include "driver/batch_sets_options.h"
 #include "driver/window_module.h"
 
-// An allocation that cannot be met ends the run like every other error,
-// also inside a key callback, instead of escaping as an exception nobody
-// catches. A reader that can say what the memory was for takes the handler
-// away for its own request and stops with its own message. The message here
-// is short enough to need no allocation of its own.
-static void OutOfMemory() {
-    std::set_new_handler(nullptr);
-    FatalStop("Out of memory");
-}
-
 int RunProgram(int argc, char** argv) {
-    std::set_new_handler(OutOfMemory);
+    // An allocation that cannot be met ends the run like every other error,
+    // also inside a key callback or on a worker thread, instead of escaping
+    // as an exception nobody catches. A reader that can say what the memory
+    // was for takes the handler away for its own request and stops with its
+    // own message.
+    StopWhenMemoryRunsOut();
     // A file-size limit (ulimit -f) then fails the write, which is reported
     // and counted, instead of killing the program in the middle of a file.
     signal(SIGXFSZ, SIG_IGN);

@@ -12,6 +12,7 @@
 #include "core/named_values.h"
 #include "core/out_file.h"
 #include "figures/curves_figure.h"
+#include "figures/font_check.h"
 #include "figures/forc_figure.h"
 #include "figures/page.h"
 #include "figures/pca_scores_figure.h"
@@ -149,6 +150,7 @@ std::string WriteFigure(const std::string& path, const FigureSize& size, FigureF
     if (!file.Ok()) return file.Error();
     const PageGeometry g = GeometryOf(size, format);
     if (!g.Error.empty()) return FileFailure(FileErrorCode::Write, path, g.Error).Text;
+    if (!FigureFontProblem().empty()) return FileFailure(FileErrorCode::Draw, path, FigureFontProblem()).Text;
     FileError err;
     switch (format) {
         case FigureFormat::Png: err = WritePng(file, g, draw); break;

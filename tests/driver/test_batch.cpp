@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <map>
@@ -13,9 +14,15 @@
 #include <vector>
 
 #include "core/fatal.h"
+#include "core/script.h"
+#include "core/write_failures.h"
+#include "datafiles/data_file.h"
 #include "driver/batch.h"
 #include "driver/batch_options.h"
+#include "engine/agm.h"
 #include "support/test_support.h"
+
+void WriteFilesKey();  // key X (driver/keys_files.cpp)
 
 namespace {
 
@@ -402,6 +409,35 @@ TEST(IncompleteMap, NoOutputAndAFailureNamingTheFileAndTheForcs) {
         EXPECT_NE(r.out.find("1 file could not be written"), std::string::npos) << r.out;
         EXPECT_FALSE(Exists(dir + "/" + w.file));
     }
+}
+
+// Key X in the live view writes with the same writers: nothing of such a map.
+TEST(IncompleteMap, KeyXWritesNothingAndSaysWhy) {
+    const std::string dir = MakeTempDir();
+    WriteFile(dir + "/swapped.agm", SwappedForcs());
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    FreshAGM();
+    TheScript->AGMFileName = "swapped.agm";
+    TheScript->runID = "s";
+    AGM& a = *TheAGM;
+    ClearFailedWrites();
+    const std::string out = CaptureOut([&] {
+        ReadDataFile(a);
+        a.WantDensity();
+        a.Analyse();
+        WriteFilesKey();
+    });
+    const unsigned lost = FailedWrites();
+    ClearFailedWrites();
+    ASSERT_EQ(chdir(cwd), 0);
+    EXPECT_NE(out.find("Key X: The map of swapped.agm is not complete, nothing of it is written: FORCs 11 and 12"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(lost, 1u);
+    for (const char* f : {"s_dens.csv", "s_grid.csv", "s_profiles.csv", "s_forc.png", "s_curves.png"})
+        EXPECT_FALSE(Exists(dir + "/" + f)) << f;
 }
 
 // No start value of a search reaches the summary: every point of each FORC

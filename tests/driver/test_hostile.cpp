@@ -122,7 +122,7 @@ TEST(HostileMemory, AnAllocationThatFailsIsAFatalStop) {
     WriteFile(dir + "/test.scrpt", "StringModel 1 30000\n!\nQuit\n");
     RunResult r = RunTalvex({"test.scrpt"}, dir, "", 120, std::size_t(1) << 30);
     EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_NE(r.out.find("!Error: Out of memory, press key"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("!Error: out of memory while running the script, press key"), std::string::npos) << r.out;
 #endif
 }
 

@@ -1,0 +1,67 @@
+#include "core/out_of_memory.h"
+
+#include <cstdlib>
+#include <exception>
+#include <new>
+#include <system_error>
+#include <utility>
+
+#include "core/fatal.h"
+#include "core/out_file.h"
+#include "core/signal_cleanup.h"
+
+namespace {
+
+thread_local const Doing* Innermost = nullptr;
+
+// Kept aside from the start and given back when memory runs out, so that the
+// stop's message, the result sent to a batch and the console's flush find
+// the little memory they need.
+char* Reserve = nullptr;
+constexpr std::size_t ReserveBytes = 1 << 18;
+
+[[noreturn]] void StopOutOfMemory() {
+    std::set_new_handler(nullptr);
+    delete[] Reserve;
+    Reserve = nullptr;
+    FatalStop(OutOfMemoryLine());
+}
+
+void OnFailedAllocation() { StopOutOfMemory(); }
+
+[[noreturn]] void OnUncaught() {
+    if (std::exception_ptr e = std::current_exception()) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::bad_alloc&) {
+            StopOutOfMemory();
+        } catch (const std::system_error& s) {
+            // No thread to be had where no other way was made.
+            if (s.code() == std::errc::resource_unavailable_try_again) StopOutOfMemory();
+        } catch (...) {
+        }
+    }
+    OutFile::RemoveUnfinished();
+    RemoveListedTemporaries();
+    std::abort();
+}
+
+}  // namespace
+
+Doing::Doing(std::string what) : what_(std::move(what)), outer_(Innermost) { Innermost = this; }
+Doing::~Doing() { Innermost = outer_; }
+const Doing* Doing::Current() { return Innermost; }
+
+Doing::OnBehalfOf::OnBehalfOf(const Doing* outer) : saved_(Innermost) { Innermost = outer; }
+Doing::OnBehalfOf::~OnBehalfOf() { Innermost = saved_; }
+
+std::string OutOfMemoryLine() {
+    const Doing* d = Innermost;
+    return "out of memory while " + (d ? d->what_ : std::string("running"));
+}
+
+void StopWhenMemoryRunsOut() {
+    if (!Reserve) Reserve = new (std::nothrow) char[ReserveBytes];
+    std::set_new_handler(OnFailedAllocation);
+    std::set_terminate(OnUncaught);
+}
