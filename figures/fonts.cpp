@@ -5,13 +5,18 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cstdlib>
 #include <mutex>
+#include <string>
 
 namespace {
 
-// Where fonts-dejavu-core installs them.
-const char* const RegularFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-const char* const BoldFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+// Where fonts-dejavu-core installs them; TALVEX_FONT_DIR names another
+// folder holding the two files (a system that installs them elsewhere).
+std::string FontDir() {
+    const char* dir = std::getenv("TALVEX_FONT_DIR");
+    return dir && *dir ? std::string(dir) + "/" : "/usr/share/fonts/truetype/dejavu/";
+}
 
 struct FigureFonts {
     FT_Library Library = nullptr;
@@ -44,8 +49,9 @@ const FigureFonts& Fonts() {
     static std::once_flag once;
     std::call_once(once, [] {
         if (FT_Init_FreeType(&fonts.Library) != 0) return;
-        fonts.Regular = FaceFromFile(fonts.Library, RegularFile);
-        fonts.Bold = FaceFromFile(fonts.Library, BoldFile);
+        const std::string dir = FontDir();
+        fonts.Regular = FaceFromFile(fonts.Library, (dir + "DejaVuSans.ttf").c_str());
+        fonts.Bold = FaceFromFile(fonts.Library, (dir + "DejaVuSans-Bold.ttf").c_str());
     });
     return fonts;
 }

@@ -381,9 +381,13 @@ TEST(BatchLimits, AFigureWithoutItsFontFailsItsFile) {
     ScratchDir d;
     WriteFile(d / "fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
     WriteFile(d / "h.agm", ReadFile(SourcePath("examples/single_hysteron.agm")));
+    // Neither the font files (a folder without them) nor fontconfig (no font
+    // configured) give DejaVu Sans.
     setenv("FONTCONFIG_FILE", (d / "fonts.conf").c_str(), 1);
+    setenv("TALVEX_FONT_DIR", d.path.c_str(), 1);
     const RunResult r = RunTalvex({"--batch", "--quiet", "--smoothing", "0", "--out", "out", "h.agm"}, d.path);
     unsetenv("FONTCONFIG_FILE");
+    unsetenv("TALVEX_FONT_DIR");
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_NE(r.out.find("h.agm: "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Couldn't draw h_forc.png: the figures' font has no"), std::string::npos) << r.out;
