@@ -12,6 +12,7 @@
 
 #include "driver/batch_log.h"
 #include "driver/batch_options.h"
+#include "support/summary_rows.h"
 #include "support/test_support.h"
 
 namespace {
@@ -22,27 +23,6 @@ std::vector<std::string> Fields(const std::string& line) {
     for (std::string f; std::getline(ss, f, ',');) out.push_back(f);
     if (!line.empty() && line.back() == ',') out.push_back("");
     return out;
-}
-
-// The rows of summary.csv by column name (no quoted field in these runs).
-std::vector<std::map<std::string, std::string>> Rows(const std::string& csv) {
-    std::stringstream ss(csv);
-    std::string line;
-    std::getline(ss, line);
-    const std::vector<std::string> head = Fields(line);
-    std::vector<std::map<std::string, std::string>> rows;
-    while (std::getline(ss, line)) {
-        const std::vector<std::string> f = Fields(line);
-        std::map<std::string, std::string> row;
-        for (std::size_t k = 0; k < head.size() && k < f.size(); ++k) row[head[k]] = f[k];
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-double Num(const std::map<std::string, std::string>& row, const std::string& key) {
-    const auto it = row.find(key);
-    return it == row.end() || it->second.empty() ? NAN : std::atof(it->second.c_str());
 }
 
 struct GridNode {
@@ -155,7 +135,7 @@ TEST(BatchWindow, GridFigureAndSummaryInsideTheWindow) {
         args.push_back("g.frc");
         const RunResult r = RunTalvex(args, dir);
         ASSERT_EQ(r.status, 0) << r.out;
-        const auto rows = Rows(ReadFile(out + "/summary.csv"));
+        const auto rows = SummaryTable(ReadFile(out + "/summary.csv"));
         ASSERT_EQ(rows.size(), 1u);
         const auto& row = rows[0];
         const std::vector<GridNode> nodes = GridNodes(ReadFile(out + "/g_grid.csv"));
@@ -164,8 +144,8 @@ TEST(BatchWindow, GridFigureAndSummaryInsideTheWindow) {
         for (const GridNode& n : nodes)
             if (n.Hc != nodes[0].Hc) step = std::min(step, std::fabs(n.Hc - nodes[0].Hc));
         if (given) {
-            EXPECT_EQ(Num(row, "window_Hc_max"), 400);
-            EXPECT_EQ(Num(row, "window_Hb_min"), -200);
+            EXPECT_EQ(SummaryNumber(row, "window_Hc_max"), 400);
+            EXPECT_EQ(SummaryNumber(row, "window_Hb_min"), -200);
             // Every node of the grid export inside the window.
             for (const GridNode& n : nodes)
                 EXPECT_TRUE(n.Hc >= 0 && n.Hc <= 400 && n.Hb >= -200 && n.Hb <= 200) << n.Hc << ", " << n.Hb;
@@ -192,18 +172,18 @@ TEST(BatchWindow, GridFigureAndSummaryInsideTheWindow) {
         // at their centre saw every second cell only: the sum of this noisy
         // exact density stood 12 % high in the window, 16 % over the whole
         // extent.)
-        EXPECT_NEAR(Num(row, "integrated_density"), integral, 0.015 * std::fabs(integral));
+        EXPECT_NEAR(SummaryNumber(row, "integrated_density"), integral, 0.015 * std::fabs(integral));
         const struct {
             const char* column;
             double q;
         } quantiles[] = {{"cd_q1_Hc", 0.25}, {"median_Hc", 0.5}, {"cd_q3_Hc", 0.75}};
         for (const auto& c : quantiles) {
             const double want = Quantile(cd, step, c.q);
-            EXPECT_NEAR(Num(row, c.column), want, 0.01 * want) << c.column;
+            EXPECT_NEAR(SummaryNumber(row, c.column), want, 0.01 * want) << c.column;
         }
-        EXPECT_NEAR(Num(row, "cd_peak_Hc"), peak, 1e-3 * step);
-        EXPECT_NEAR(Num(row, "cd_iqr_Hc"), Num(row, "cd_q3_Hc") - Num(row, "cd_q1_Hc"), 1e-3);
-        const double noise = Num(row, "noise_fraction");
+        EXPECT_NEAR(SummaryNumber(row, "cd_peak_Hc"), peak, 1e-3 * step);
+        EXPECT_NEAR(SummaryNumber(row, "cd_iqr_Hc"), SummaryNumber(row, "cd_q3_Hc") - SummaryNumber(row, "cd_q1_Hc"), 1e-3);
+        const double noise = SummaryNumber(row, "noise_fraction");
         EXPECT_TRUE(noise >= 0 && noise < 0.5) << noise;
         EXPECT_EQ(row.at("half_density"), "off");
     }
@@ -215,17 +195,17 @@ TEST(BatchWindow, DefaultWindowIsTheHeadersAndFullRangeKeepsEveryPoint) {
     const std::string lakeshore = SourcePath("examples/sample_lakeshore.txt");
     ASSERT_EQ(RunTalvex({"--batch", "--quiet", "--out", dir + "/m", sample, lakeshore}, dir).status, 0);
     ASSERT_EQ(RunTalvex({"--batch", "--quiet", "--out", dir + "/f", "--full-range", sample}, dir).status, 0);
-    const auto m = Rows(ReadFile(dir + "/m/summary.csv"));
-    const auto f = Rows(ReadFile(dir + "/f/summary.csv"));
+    const auto m = SummaryTable(ReadFile(dir + "/m/summary.csv"));
+    const auto f = SummaryTable(ReadFile(dir + "/f/summary.csv"));
     ASSERT_EQ(m.size(), 2u);
     ASSERT_EQ(f.size(), 1u);
     // The header's Hc1, Hc2, Hb1, Hb2; Lake Shore's 0, Max Hc, Min Hu, Max Hu in T.
-    EXPECT_FLOAT_EQ(Num(m[0], "window_Hc_max"), 999.4f);
-    EXPECT_FLOAT_EQ(Num(m[0], "window_Hb_min"), -998.8f);
-    EXPECT_FLOAT_EQ(Num(m[1], "window_Hc_max"), 0.10005f);
-    EXPECT_FLOAT_EQ(Num(m[1], "window_Hb_min"), -0.1001f);
+    EXPECT_FLOAT_EQ(SummaryNumber(m[0], "window_Hc_max"), 999.4f);
+    EXPECT_FLOAT_EQ(SummaryNumber(m[0], "window_Hb_min"), -998.8f);
+    EXPECT_FLOAT_EQ(SummaryNumber(m[1], "window_Hc_max"), 0.10005f);
+    EXPECT_FLOAT_EQ(SummaryNumber(m[1], "window_Hb_min"), -0.1001f);
     // The whole extent: the grid's own nodes, not the header's box.
-    EXPECT_NE(Num(f[0], "window_Hb_min"), Num(m[0], "window_Hb_min"));
+    EXPECT_NE(SummaryNumber(f[0], "window_Hb_min"), SummaryNumber(m[0], "window_Hb_min"));
 }
 
 TEST(BatchWindow, LastPointsOffTheGridChangeNothingOnceTreated) {
@@ -238,15 +218,15 @@ TEST(BatchWindow, LastPointsOffTheGridChangeNothingOnceTreated) {
         const std::string out = dir + "/" + mode;
         const RunResult r = RunTalvex({"--batch", "--quiet", "--out", out, "--end-point", mode, "on.frc", "off.frc"}, dir);
         ASSERT_EQ(r.status, 0) << r.out;
-        const auto rows = Rows(ReadFile(out + "/summary.csv"));
+        const auto rows = SummaryTable(ReadFile(out + "/summary.csv"));
         ASSERT_EQ(rows.size(), 2u);
         SCOPED_TRACE(mode);
         EXPECT_EQ(rows[0].at("end_points_off_grid"), "0");
         EXPECT_EQ(rows[1].at("end_points_off_grid"), "197");  // every FORC of four points or more
         EXPECT_NE(ReadFile(out + "/off.log").find("End points: 197 of 200 FORCs end off the field grid"),
                   std::string::npos);
-        const double i0 = Num(rows[0], "integrated_density"), i1 = Num(rows[1], "integrated_density");
-        const double m0 = Num(rows[0], "median_Hc"), m1 = Num(rows[1], "median_Hc");
+        const double i0 = SummaryNumber(rows[0], "integrated_density"), i1 = SummaryNumber(rows[1], "integrated_density");
+        const double m0 = SummaryNumber(rows[0], "median_Hc"), m1 = SummaryNumber(rows[1], "median_Hc");
         EXPECT_NEAR(i1, i0, 0.01 * i0);
         EXPECT_NEAR(m1, m0, 0.01 * m0);
         by[mode] = rows[1];
