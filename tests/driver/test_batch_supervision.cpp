@@ -429,6 +429,11 @@ TEST(OutOfMemory, EveryWayItRunsOutIsAStopNamingTheWork) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+#if defined(__SANITIZE_ADDRESS__)
+        // AddressSanitizer ends the process itself on a request this large,
+        // before any new handler is asked.
+        if (std::string(c.name) == "AnAllocation") continue;
+#endif
         EXPECT_FATAL(
             {
                 StopWhenMemoryRunsOut();
