@@ -20,6 +20,7 @@
 #include "core/script.h"
 #include "engine/agm.h"
 #include "engine/analysis.h"
+#include "engine/forc_runs.h"
 #include "engine/work_threads.h"
 
 float AGM::MStart(uint16_t f) {
@@ -302,15 +303,7 @@ WalkEnd WalkInParts(AGM& ag, float s, const VertexArrays& all, uint32_t& n, Dens
     const uint32_t nPts = ag.iStart[nForc];
     const unsigned parts = std::min(PartsFor(nPts, PointsPerPart), std::max(1u, pairs));
     if (parts < 2) return WalkEnd::Unusual;
-    // Runs of about equal points.
-    std::vector<uint32_t> at(parts + 1, pairs);
-    at[0] = 0;
-    uint32_t f = 0;
-    for (unsigned p = 1; p < parts; ++p) {
-        const uint64_t goal = uint64_t(nPts) * p / parts;
-        while (f < pairs && ag.iStart[f] < goal) ++f;
-        at[p] = f;
-    }
+    const std::vector<uint32_t> at = ForcRuns(ag.iStart, pairs, nPts, parts);
     std::vector<WalkPart> part;
     part.reserve(parts);
     for (unsigned p = 0; p < parts; ++p) part.emplace_back(range.rectify);
