@@ -9,7 +9,7 @@
 namespace {
 
 // Cells a thread takes at least: fewer are not worth its start.
-constexpr std::size_t CellsPerPart = 1 << 16;
+constexpr std::size_t CellsPerPart = 1 << 15;
 
 }  // namespace
 

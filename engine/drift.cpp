@@ -39,7 +39,7 @@ struct Extent {
 };
 
 // Points a thread takes at least: fewer are not worth its start.
-constexpr uint32_t PointsPerRun = 1 << 16;
+constexpr uint32_t PointsPerRun = 1 << 15;
 
 }  // namespace
 

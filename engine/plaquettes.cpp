@@ -280,7 +280,10 @@ WalkEnd PlaquetteWalk(AGM& ag, float s, uint32_t from, uint32_t to, const Vertex
 }
 
 // Points a part of the walk takes at least: fewer are not worth a thread.
-constexpr uint32_t PointsPerPart = 32768;
+// Below PointsInParts the walk stays in one piece: the arrays of the parts
+// and their copy cost more than the threads save.
+constexpr uint32_t PointsPerPart = 8192;
+constexpr uint32_t PointsInParts = 65536;
 
 // One run of pairs walked into arrays of its own.
 struct WalkPart {
@@ -301,7 +304,7 @@ WalkEnd WalkInParts(AGM& ag, float s, const VertexArrays& all, uint32_t& n, Dens
     const uint32_t nForc = ag.NForc;
     const uint32_t pairs = nForc > 1 ? nForc - 1 : 0;
     const uint32_t nPts = ag.iStart[nForc];
-    const unsigned parts = std::min(PartsFor(nPts, PointsPerPart), std::max(1u, pairs));
+    const unsigned parts = nPts < PointsInParts ? 1 : std::min(PartsFor(nPts, PointsPerPart), std::max(1u, pairs));
     if (parts < 2) return WalkEnd::Unusual;
     const std::vector<uint32_t> at = ForcRuns(ag.iStart, pairs, nPts, parts);
     std::vector<WalkPart> part;

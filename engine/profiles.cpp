@@ -81,7 +81,7 @@ double MedianOfDistribution(const std::vector<double>& hc, const std::vector<dou
 namespace {
 
 // Cells a thread takes at least: fewer are not worth its start.
-constexpr std::size_t CellsPerPart = 1 << 16;
+constexpr std::size_t CellsPerPart = 1 << 14;
 
 // A cell's share of one bin of the distribution.
 struct BinShare {

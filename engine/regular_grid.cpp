@@ -13,7 +13,7 @@
 namespace {
 
 // Cells a thread takes at least: fewer are not worth its start.
-constexpr std::size_t CellsPerRun = 1 << 16;
+constexpr std::size_t CellsPerRun = 1 << 15;
 
 // The value of cell c on the nodes of rows [jFrom, jTo) whose point lies in it.
 void PlaceCell(const DensityCell& c, long jFrom, long jTo, RegularGrid& grid) {

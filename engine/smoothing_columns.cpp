@@ -11,7 +11,7 @@ namespace {
 
 constexpr double TwoPi = 6.283185307179586;
 // Points a thread takes at least: fewer are not worth its start.
-constexpr std::size_t PointsPerRun = 1 << 16;
+constexpr std::size_t PointsPerRun = 1 << 15;
 
 // Where the fields sit on a lattice of the given width: the mean phase of
 // (a sample of) the fields, as an angle, so that jitter either side of a
