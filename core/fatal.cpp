@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <mutex>
 #include <termios.h>
 #include <unistd.h>
 
@@ -58,6 +59,11 @@ FatalStopSink Sink = nullptr;
 void SetFatalStopSink(FatalStopSink sink) { Sink = sink; }
 
 void FatalStop(const std::string& message) {
+    // One stop at a time: a second thread stopping at once (memory running
+    // out on several) waits here until the first has passed its message on
+    // and ended the program, rather than ending it without the message.
+    static std::recursive_mutex one;
+    one.lock();
     std::cout << "!Error: " << message << ", press key" << std::endl;
     WaitKey();
     if (FatalStopSink s = Sink) {

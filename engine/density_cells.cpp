@@ -4,20 +4,33 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/work_threads.h"
+
+namespace {
+
+// Cells a thread takes at least: fewer are not worth its start.
+constexpr std::size_t CellsPerPart = 1 << 15;
+
+}  // namespace
+
 std::vector<DensityCell> CellsFromPlaquettes(const float* HI, const float* HR, const float* Dens, uint32_t nv) {
     std::vector<DensityCell> cells;
     if (!HI || !HR || !Dens) return cells;
-    cells.reserve(nv / 6);
-    for (uint32_t k = 0; k < nv / 6; ++k) {
-        const CellCorners e = CornersOfCell(HI, HR, k);
-        DensityCell c;
-        c.H1 = e.H1;
-        c.H2 = e.H2;
-        c.HRf = e.HRf;
-        c.HRg = e.HRg;
-        c.Dens = DensityOfCell(Dens, k);
-        cells.push_back(c);
-    }
+    const uint32_t n = nv / 6;
+    cells.resize(n);
+    // Runs of cells on every core: each cell is its own vertices' alone.
+    const unsigned parts = PartsFor(n, CellsPerPart);
+    RunParts(parts, [&](unsigned p) {
+        for (uint32_t k = uint64_t(n) * p / parts; k < uint64_t(n) * (p + 1) / parts; ++k) {
+            const CellCorners e = CornersOfCell(HI, HR, k);
+            DensityCell& c = cells[k];
+            c.H1 = e.H1;
+            c.H2 = e.H2;
+            c.HRf = e.HRf;
+            c.HRg = e.HRg;
+            c.Dens = DensityOfCell(Dens, k);
+        }
+    });
     return cells;
 }
 

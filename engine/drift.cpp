@@ -3,11 +3,14 @@
 // interpolated on HNet (InterpMr).
 #include <cmath>
 #include <iostream>
+#include <vector>
 
 #include "core/fatal.h"
 #include "core/script.h"
 #include "engine/agm.h"
 #include "engine/analysis.h"
+#include "engine/forc_runs.h"
+#include "engine/work_threads.h"
 
 namespace {
 
@@ -22,12 +25,21 @@ struct Extent {
         if (v < lo) lo = v;  // a NaN widens nothing
         if (v > hi) hi = v;
     }
+    // The extent of values met after those of this one (the same bounds as
+    // adding them one by one).
+    void Then(const Extent& later) {
+        if (later.lo < lo) lo = later.lo;
+        if (later.hi > hi) hi = later.hi;
+    }
     void WidenInto(Vbl& v) const {
         if (lo > hi) return;
         v.Widen(lo);
         v.Widen(hi);
     }
 };
+
+// Points a thread takes at least: fewer are not worth its start.
+constexpr uint32_t PointsPerRun = 1 << 15;
 
 }  // namespace
 
@@ -41,7 +53,6 @@ void AGM::DriftCor() {
     VM.StartSearch();
     VH.StartSearch();
     VHR.StartSearch();
-    Extent eH(VH), eHR(VHR), eM(VM), eHc(VHc);
 
     const float s = SlopeCorrection;
     const float N = Interaction;
@@ -52,31 +63,58 @@ void AGM::DriftCor() {
     // the interaction (a slope or drift key leaves them as they are, and the
     // display then keeps its field buffers).
     const bool freshPoints = FORCNet_Info->DataStale != 0;
-    bool fieldsChanged = freshPoints;
-    for (uint32_t f = 0; iStart && f < NForc; ++f) {
-        const float dM = drift ? DriftFactor * DriftM[f] : 0.0f;
-        const uint32_t a = iStart[f], e = iStart[f + 1];
-        float HR = 0;
-        for (uint32_t j = a; j < e; ++j) {
-            const float h = HData[j], m = MData[j];
-            const float mSlope = m + s * h;
-            MCor[j] = mSlope - dM;
-            // The interaction field uses the slope-corrected moment, not the drift.
-            const float hc = hScale * h + N * m;
-            if (!freshPoints) fieldsChanged |= !(HCor[j] == hc);
-            HCor[j] = hc;
-            if (DriftOn && j < 4)
-                std::cout << "On FORC #" << f << " DriftCor from M=" << mSlope << " to M=" << MCor[j]
-                          << std::endl;
-            eM.Add(MCor[j]);
-            eH.Add(hc);
-            if (j == a) {
-                HR = hc;
-                eHR.Add(HR);
+    // Runs of FORCs on every core, each with extents of its own that are
+    // then taken in the runs' order. Only the first points, on the calling
+    // thread's run, have a line to print.
+    struct Run {
+        Extent eH, eHR, eM, eHc;
+        bool fieldsChanged;
+    };
+    const uint32_t nForc = iStart ? NForc : 0;
+    const uint32_t points = iStart ? iStart[nForc] : 0;
+    const unsigned parts = PartsFor(points, PointsPerRun);
+    const std::vector<uint32_t> at = ForcRuns(iStart, nForc, points, parts);
+    std::vector<Run> runs(parts, Run{Extent(VH), Extent(VHR), Extent(VM), Extent(VHc), freshPoints});
+    RunParts(parts, [&](unsigned r) {
+        Extent& eH = runs[r].eH;
+        Extent& eHR = runs[r].eHR;
+        Extent& eM = runs[r].eM;
+        Extent& eHc = runs[r].eHc;
+        bool& fieldsChanged = runs[r].fieldsChanged;
+        for (uint32_t f = at[r]; f < at[r + 1]; ++f) {
+            const float dM = drift ? DriftFactor * DriftM[f] : 0.0f;
+            const uint32_t a = iStart[f], e = iStart[f + 1];
+            float HR = 0;
+            for (uint32_t j = a; j < e; ++j) {
+                const float h = HData[j], m = MData[j];
+                const float mSlope = m + s * h;
+                MCor[j] = mSlope - dM;
+                // The interaction field uses the slope-corrected moment, not the drift.
+                const float hc = hScale * h + N * m;
+                if (!freshPoints) fieldsChanged |= !(HCor[j] == hc);
+                HCor[j] = hc;
+                if (DriftOn && j < 4)
+                    std::cout << "On FORC #" << f << " DriftCor from M=" << mSlope << " to M=" << MCor[j]
+                              << std::endl;
+                eM.Add(MCor[j]);
+                eH.Add(hc);
+                if (j == a) {
+                    HR = hc;
+                    eHR.Add(HR);
+                }
+                eHc.Add((hc - HR) / 2);
+                eH.Add((HR + hc) / 2);
             }
-            eHc.Add((hc - HR) / 2);
-            eH.Add((HR + hc) / 2);
         }
+    });
+    Extent eH(VH), eHR(VHR), eM(VM), eHc(VHc);
+    bool fieldsChanged = freshPoints;
+    for (const Run& r : runs) {
+        eH.Then(r.eH);
+        eHR.Then(r.eHR);
+        eM.Then(r.eM);
+        eHc.Then(r.eHc);
+        fieldsChanged |= r.fieldsChanged;
     }
     eH.WidenInto(VH);
     eHR.WidenInto(VHR);

@@ -23,11 +23,13 @@ struct Polygon {
 };
 
 // The part of p on one side of the line x = at (axis 0) or y = at (axis 1):
-// above it with high, else below.
-Polygon Clip(const Polygon& p, int axis, double at, bool high) {
+// above it with high, else below. (Made for each side: the clipping is most
+// of the grid means' time.)
+template <int axis, bool high>
+Polygon Clip(const Polygon& p, double at) {
     Polygon out;
     for (int k = 0; k < p.N; ++k) {
-        const int n = (k + 1) % p.N;
+        const int n = k + 1 == p.N ? 0 : k + 1;
         const double a = (axis == 0 ? p.X[k] : p.Y[k]) - at, b = (axis == 0 ? p.X[n] : p.Y[n]) - at;
         const bool inA = high ? a >= 0 : a <= 0, inB = high ? b >= 0 : b <= 0;
         if (inA) out.Add(p.X[k], p.Y[k]);
@@ -67,12 +69,16 @@ void GatherCell(const DensityCell& c, double step, long jFrom, long jTo, Regular
     const long i0 = static_cast<long>(std::clamp(std::floor(x0 - 0.5) + 1, 0.0, lastI + 1));
     const long i1 = static_cast<long>(std::clamp(std::ceil(x1 + 0.5) - 1, -1.0, lastI));
     for (long j = j0; j <= j1; ++j) {
-        const Polygon row = Clip(Clip(cell, 1, j - 0.5, true), 1, j + 0.5, false);
+        const Polygon row = Clip<1, false>(Clip<1, true>(cell, j - 0.5), j + 0.5);
         if (row.N < 3) continue;
+        // Squares wholly left or right of the row's part of the cell keep no
+        // corner of it: no area.
+        const double rx0 = *std::min_element(row.X, row.X + row.N), rx1 = *std::max_element(row.X, row.X + row.N);
         for (long i = i0; i <= i1; ++i) {
+            if (i + 0.5 < rx0 || i - 0.5 > rx1) continue;
             const std::size_t at = static_cast<std::size_t>(j) * grid.NHc + static_cast<std::size_t>(i);
             if (std::isnan(grid.Dens[at])) continue;
-            const double a = Area(Clip(Clip(row, 0, i - 0.5, true), 0, i + 0.5, false));
+            const double a = Area(Clip<0, false>(Clip<0, true>(row, i - 0.5), i + 0.5));
             if (!(a > 0)) continue;
             grid.Dens[at] += static_cast<float>(c.Dens * a);
             area[at] += static_cast<float>(a);

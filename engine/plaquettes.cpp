@@ -6,16 +6,22 @@
 //
 // The density is -d2M/dH dHR with no factor one half: a single hysteron of
 // moment ms gives 2 ms / (dH dHR) in its cell.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/fatal.h"
 #include "core/number_text.h"
 #include "core/script.h"
 #include "engine/agm.h"
 #include "engine/analysis.h"
+#include "engine/forc_runs.h"
+#include "engine/work_threads.h"
 
 float AGM::MStart(uint16_t f) {
     const uint32_t a = iStart[f];
@@ -31,7 +37,9 @@ float AGM::MStart(uint16_t f) {
 
 namespace {
 
-enum class WalkEnd { Done, BailOut, Restart };
+// Unusual: a quiet walk met what the full walk reports (a bail-out, full
+// arrays, a cell that ends before it starts) and stopped without a word.
+enum class WalkEnd { Done, BailOut, Restart, Unusual };
 
 // FORC f and the next, counted from 1 as the file lists them.
 std::string ForcPair(uint32_t f) { return std::to_string(f + 1) + " and " + std::to_string(f + 2); }
@@ -46,37 +54,57 @@ struct DensRange {
         if (v < lo) lo = v;
         if (v > hi) hi = v;
     }
+    // The range of values met after those of this one (the same bounds as
+    // adding them one by one).
+    void Then(const DensRange& later) {
+        if (later.lo < lo) lo = later.lo;
+        if (later.hi > hi) hi = later.hi;
+    }
 };
 
-// Walks all pairs of neighbouring FORCs and writes the plaquettes from
-// vertex 0 on; n counts the vertices of finished plaquettes. s is the field
-// spacing that decides when two points are too close to get columns of their
-// own. The vertex arrays are not reallocated here: when they are full the
-// caller enlarges them and starts again.
-// A bail-out names the FORCs in why.
-WalkEnd PlaquetteWalk(AGM& ag, float s, uint32_t& n, DensRange& range, std::string& why) {
+// Where a walk writes its vertices: cap of them at most (TM null when the
+// M-plane density is not kept).
+struct VertexArrays {
+    float *HI, *HR, *D, *TM;
+    uint32_t cap;
+};
+
+// Walks the pairs of neighbouring FORCs from FORC `from` up to `to` (the last
+// pair being to - 1 and to) and writes the plaquettes from vertex n on; n
+// counts the vertices of finished plaquettes. s is the field spacing that
+// decides when two points are too close to get columns of their own. The
+// vertex arrays are not reallocated here: when they are full the caller
+// enlarges them and starts again. checked is the largest n + 5 held against
+// the room. A bail-out names the FORCs in why. A quiet walk says nothing
+// and stops at the first thing it would report.
+WalkEnd PlaquetteWalk(AGM& ag, float s, uint32_t from, uint32_t to, const VertexArrays& out, uint32_t& n,
+                      uint32_t& checked, DensRange& range, std::string& why, bool quiet) {
     const float* H = ag.HCor;
     const float* M = ag.MCor;
-    float* HI = ag.PreisNet_HI;
-    float* HRv = ag.PreisNet_HR;
-    float* D = ag.PreisNet_Dens;
-    float* TM = (ag.AFlags & AF_TMDATA) ? ag.T_MData : nullptr;
-    const uint32_t cap = ag.TempNet_Info->NV_;
+    float* HI = out.HI;
+    float* HRv = out.HR;
+    float* D = out.D;
+    float* TM = out.TM;
+    const uint32_t cap = out.cap;
     const uint32_t dropFirst = ag.DropFirst, dropRight = ag.DropRight;
     const uint32_t nForc = ag.NForc;
     const bool verbose = TheScript->Verbose;
 
-    for (uint32_t f = 0; f + 1 < nForc; ++f) {
+    for (uint32_t f = from; f < to && f + 1 < nForc; ++f) {
         const uint32_t a = ag.iStart[f], b = ag.iStart[f + 1], c = ag.iStart[f + 2];
         const uint32_t endF = b > dropRight ? b - dropRight : 0;
         const uint32_t endG = c > dropRight ? c - dropRight : 0;
         if (a + dropFirst >= endF) {
-            if (verbose) std::cout << "No usable points on FORC # " << f << std::endl;
+            if (verbose) {
+                if (quiet) return WalkEnd::Unusual;
+                std::cout << "No usable points on FORC # " << f << std::endl;
+            }
             continue;
         }
         if (b + dropFirst >= endG) continue;
         const float HRf = H[a], HRg = H[b];
         if (HRg > HRf) {
+            if (quiet) return WalkEnd::Unusual;
             std::cout << "FORCS not in order? HR increases " << HRf << " to " << HRg << std::endl;
             why = "FORCs " + ForcPair(f) + " are not in order: the reversal field rises from " +
                   ShortNumber(HRf) + " to " + ShortNumber(HRg);
@@ -105,6 +133,7 @@ WalkEnd PlaquetteWalk(AGM& ag, float s, uint32_t& n, DensRange& range, std::stri
         for (;;) {
             const float Hhi = H[hi];
             if (HL >= Hhi) {
+                if (quiet) return WalkEnd::Unusual;
                 std::cout << "\nZero coercivity? at H=" << HL << " to " << Hhi << ", HR=" << HRg
                           << ", M=" << M[lo] << " to " << M[hi] << std::endl;
                 why = "FORCs " + ForcPair(f) + " (reversal fields " + ShortNumber(HRf) + " and " +
@@ -133,6 +162,7 @@ WalkEnd PlaquetteWalk(AGM& ag, float s, uint32_t& n, DensRange& range, std::stri
                     TM[k + 5] = mg;
                 }
                 if (Hp >= Hc) {
+                    if (quiet) return WalkEnd::Unusual;
                     std::cout << "HIPlaqUse=" << Hc << " <= HStart=" << Hp << ", FORC f=" << f
                               << std::endl
                               << "  iStart=" << a << ", iStart[f+1}=" << b << ", iStart[f+2]=" << c
@@ -145,6 +175,7 @@ WalkEnd PlaquetteWalk(AGM& ag, float s, uint32_t& n, DensRange& range, std::stri
                 const float width = Hc - Hp;
                 const float A = (width + width) * 0.5f * dHR;
                 if (A == 0) {
+                    if (quiet) return WalkEnd::Unusual;
                     std::cout << "Area = 0!!" << std::endl;
                     why = "FORCs " + ForcPair(f) + " have one reversal field, " + ShortNumber(HRf) +
                           ": their cells have no area";
@@ -160,7 +191,9 @@ WalkEnd PlaquetteWalk(AGM& ag, float s, uint32_t& n, DensRange& range, std::stri
 
             const uint32_t next = cur + 1;
             if (next >= leadEnd) break;
+            checked = std::max(checked, n + 5);
             if (n + 5 >= cap) {
+                if (quiet) return WalkEnd::Unusual;
                 std::cout << (n + 5) << ">" << cap << "  is too many plaquettes, at point " << cur
                           << " on FORC #" << f << " of " << nForc
                           << ", you need to increase MemoryFudge in script file." << std::endl
@@ -246,6 +279,80 @@ WalkEnd PlaquetteWalk(AGM& ag, float s, uint32_t& n, DensRange& range, std::stri
     return WalkEnd::Done;
 }
 
+// Points a part of the walk takes at least: fewer are not worth a thread.
+// Below PointsInParts the walk stays in one piece: the arrays of the parts
+// and their copy cost more than the threads save.
+constexpr uint32_t PointsPerPart = 8192;
+constexpr uint32_t PointsInParts = 65536;
+
+// One run of pairs walked into arrays of its own.
+struct WalkPart {
+    explicit WalkPart(bool rectify) : range{rectify} {}
+    std::unique_ptr<float[]> HI, HR, D, TM;
+    uint32_t n = 0, checked = 0;
+    DensRange range;
+    WalkEnd end = WalkEnd::Done;
+};
+
+// The walk on every core: each part walks a run of pairs quietly into arrays
+// of its own, and the runs are then copied one after the other, so the
+// vertices, their order and the density range are those of one walk from
+// vertex 0. Unusual when there is one part only, when a part met something
+// to report, or when one walk would have found the arrays full: the caller
+// then walks in one piece, which reports it as it always has.
+WalkEnd WalkInParts(AGM& ag, float s, const VertexArrays& all, uint32_t& n, DensRange& range) {
+    const uint32_t nForc = ag.NForc;
+    const uint32_t pairs = nForc > 1 ? nForc - 1 : 0;
+    const uint32_t nPts = ag.iStart[nForc];
+    const unsigned parts = nPts < PointsInParts ? 1 : std::min(PartsFor(nPts, PointsPerPart), std::max(1u, pairs));
+    if (parts < 2) return WalkEnd::Unusual;
+    const std::vector<uint32_t> at = ForcRuns(ag.iStart, pairs, nPts, parts);
+    std::vector<WalkPart> part;
+    part.reserve(parts);
+    for (unsigned p = 0; p < parts; ++p) part.emplace_back(range.rectify);
+    RunParts(parts, [&](unsigned p) {
+        WalkPart& w = part[p];
+        // A pair's cells take about one column a point of its upper curve,
+        // more where the two curves' fields interleave: room for one and a
+        // half and two cells a pair to spare. A run that fills it stops as
+        // unusual and is walked again in one piece.
+        const uint64_t points = uint64_t(ag.iStart[at[p + 1]]) - ag.iStart[at[p]];
+        const uint64_t room = 6 * (points + points / 2 + 2 * uint64_t(at[p + 1] - at[p])) + 12;
+        if (room > UINT32_MAX) {
+            w.end = WalkEnd::Unusual;
+            return;
+        }
+        const uint32_t cap = static_cast<uint32_t>(room);
+        w.HI.reset(new float[cap]);
+        w.HR.reset(new float[cap]);
+        w.D.reset(new float[cap]);
+        if (all.TM) w.TM.reset(new float[cap]);
+        const VertexArrays mine{w.HI.get(), w.HR.get(), w.D.get(), w.TM.get(), cap};
+        std::string why;
+        w.end = PlaquetteWalk(ag, s, at[p], at[p + 1], mine, w.n, w.checked, w.range, why, true);
+    });
+    std::vector<uint32_t> first(parts + 1, 0);
+    for (unsigned p = 0; p < parts; ++p) {
+        const WalkPart& w = part[p];
+        if (w.end != WalkEnd::Done) return WalkEnd::Unusual;
+        // One walk would have held first[p] + checked against the room.
+        if (w.checked > 0 && uint64_t(first[p]) + w.checked >= all.cap) return WalkEnd::Unusual;
+        first[p + 1] = first[p] + w.n;
+    }
+    RunParts(parts, [&](unsigned p) {
+        const WalkPart& w = part[p];
+        const std::size_t bytes = std::size_t(w.n) * sizeof(float);
+        if (bytes == 0) return;
+        std::memcpy(all.HI + first[p], w.HI.get(), bytes);
+        std::memcpy(all.HR + first[p], w.HR.get(), bytes);
+        std::memcpy(all.D + first[p], w.D.get(), bytes);
+        if (all.TM) std::memcpy(all.TM + first[p], w.TM.get(), bytes);
+    });
+    n = first[parts];
+    for (const WalkPart& w : part) range.Then(w.range);
+    return WalkEnd::Done;
+}
+
 // What the cell corners of the last walk were made from. The corners depend
 // on the fields alone (never on the moments), so a walk over the same fields
 // with the same settings writes the same corners: their stamp stays, and the
@@ -306,7 +413,19 @@ void AGM::CalcPlaquettes() {
         n = 0;
         DensRange range{VD.Rectify != 0};
         why.clear();
-        end = iStart ? PlaquetteWalk(*this, s, n, range, why) : WalkEnd::Done;
+        if (iStart) {
+            const VertexArrays all{PreisNet_HI, PreisNet_HR, PreisNet_Dens, (AFlags & AF_TMDATA) ? T_MData : nullptr,
+                                   TempNet_Info->NV_};
+            end = WalkInParts(*this, s, all, n, range);
+            if (end == WalkEnd::Unusual) {
+                n = 0;
+                range = DensRange{VD.Rectify != 0};
+                uint32_t checked = 0;
+                end = PlaquetteWalk(*this, s, 0, NForc, all, n, checked, range, why, false);
+            }
+        } else {
+            end = WalkEnd::Done;
+        }
         if (range.lo <= range.hi) {
             VD.Widen(range.lo);
             VD.Widen(range.hi);
@@ -355,8 +474,13 @@ void AGM::CalcPlaquettes() {
     stamps.CellDens = NewStamp();
     // The exact density as a value of its own: the plaquettes may show the
     // smoothed one from now on.
-    Cells.Exact.resize(n / 6);
-    for (uint32_t k = 0; k < n / 6; ++k) Cells.Exact[k] = DensityOfCell(PreisNet_Dens, k);
+    const uint32_t cells = n / 6;
+    Cells.Exact.resize(cells);
+    const unsigned parts = PartsFor(cells, 1u << 16);
+    RunParts(parts, [&](unsigned p) {
+        for (uint32_t k = uint64_t(cells) * p / parts; k < uint64_t(cells) * (p + 1) / parts; ++k)
+            Cells.Exact[k] = DensityOfCell(PreisNet_Dens, k);
+    });
     Cells.Smoothed = {};
     Cells.Incomplete = end == WalkEnd::BailOut;
     Cells.WhyIncomplete = Cells.Incomplete ? why : std::string();

@@ -2,9 +2,11 @@
 #include "engine/profiles.h"
 
 #include "engine/window_stats.h"
+#include "engine/work_threads.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -76,6 +78,45 @@ double MedianOfDistribution(const std::vector<double>& hc, const std::vector<dou
     return QuantileOfDistribution(hc, value, step, 0.5);
 }
 
+namespace {
+
+// Cells a thread takes at least: fewer are not worth its start.
+constexpr std::size_t CellsPerPart = 1 << 14;
+
+// A cell's share of one bin of the distribution.
+struct BinShare {
+    uint32_t bin;
+    double value;
+};
+
+// The shares of cells [from, to) in the distribution's bins, in the cells'
+// order and for each cell in the bins' order.
+void SharesOfCells(const std::vector<DensityCell>& cells, const RegularGrid& grid, std::size_t from, std::size_t to,
+                   std::vector<BinShare>& shares) {
+    const double s = grid.Step;
+    const double last = double(grid.NHc) - 1;
+    for (std::size_t k = from; k < to; ++k) {
+        const DensityCell& c = cells[k];
+        if (std::isnan(c.Dens) || !CoversArea(c)) continue;
+        const CellAlongHc cut(c);
+        const double lo = cut.p, hi = cut.u;
+        // Bins by the nearest node; a cell beyond the grid (a grid made
+        // from other cells) falls into an end bin.
+        const long i0 = static_cast<long>(std::clamp(std::floor((lo - grid.Hc0) / s + 0.5), 0.0, last));
+        const long i1 = static_cast<long>(std::clamp(std::floor((hi - grid.Hc0) / s + 0.5), 0.0, last));
+        for (long i = i0; i <= i1; ++i) {
+            // The end bins also take what lies beyond them, so that the
+            // distribution holds all of the density.
+            const double centre = grid.Hc(static_cast<uint32_t>(i));
+            const double below = i == 0 ? -INFINITY : centre - s / 2;
+            const double above = i + 1 == long(grid.NHc) ? INFINITY : centre + s / 2;
+            shares.push_back({static_cast<uint32_t>(i), c.Dens * (cut.Below(above) - cut.Below(below)) / s});
+        }
+    }
+}
+
+}  // namespace
+
 DensityProfiles ProfilesOfCells(const std::vector<DensityCell>& cells, const RegularGrid& grid) {
     DensityProfiles p;
     PeakAndProfiles(grid, p);
@@ -83,29 +124,34 @@ DensityProfiles ProfilesOfCells(const std::vector<DensityCell>& cells, const Reg
     double integral = 0;
     bool any = false;
     const double s = grid.Step;
-    for (const DensityCell& c : cells) {
-        if (std::isnan(c.Dens)) continue;
-        // Signed area: a cell whose edges came the wrong way still adds its
-        // own difference of moments, as in the per-cell export.
-        integral += double(c.Dens) * (double(c.H2) - c.H1) * (double(c.HRf) - c.HRg);
-        any = true;
-        if (!CoversArea(c) || grid.NHc == 0 || !(s > 0) || !std::isfinite(s) || !std::isfinite(grid.Hc0)) continue;
-        const CellAlongHc cut(c);
-        const double lo = cut.p, hi = cut.u;
-        // Bins by the nearest node; a cell beyond the grid (a grid made
-        // from other cells) falls into an end bin.
-        const double last = double(grid.NHc) - 1;
-        const long i0 = static_cast<long>(std::clamp(std::floor((lo - grid.Hc0) / s + 0.5), 0.0, last));
-        const long i1 = static_cast<long>(std::clamp(std::floor((hi - grid.Hc0) / s + 0.5), 0.0, last));
-        for (long i = i0; i <= i1; ++i) {
-            // The end bins also take what lies beyond them, so that the
-            // distribution holds all of the density.
-            const double centre = grid.Hc(static_cast<uint32_t>(i));
-            const double from = i == 0 ? -INFINITY : centre - s / 2;
-            const double to = i + 1 == long(grid.NHc) ? INFINITY : centre + s / 2;
-            p.Coercivity[i] += c.Dens * (cut.Below(to) - cut.Below(from)) / s;
+    const bool binned = grid.NHc > 0 && s > 0 && std::isfinite(s) && std::isfinite(grid.Hc0);
+    // The cells' shares worked out in runs on every core and added up in
+    // the cells' order, as one pass would; the last part adds up the
+    // integral in that order too.
+    const unsigned runs = binned ? PartsFor(cells.size(), CellsPerPart) : 0;
+    std::vector<std::vector<BinShare>> shares(runs);
+    const std::size_t n = cells.size();
+    const auto share = [&](unsigned t) {
+        shares[t].reserve(2 * (n * (t + 1) / runs - n * t / runs));
+        SharesOfCells(cells, grid, n * t / runs, n * (t + 1) / runs, shares[t]);
+    };
+    const auto sum = [&] {
+        for (const DensityCell& c : cells) {
+            if (std::isnan(c.Dens)) continue;
+            // Signed area: a cell whose edges came the wrong way still adds its
+            // own difference of moments, as in the per-cell export.
+            integral += double(c.Dens) * (double(c.H2) - c.H1) * (double(c.HRf) - c.HRg);
+            any = true;
         }
+    };
+    if (runs > 1) {
+        RunParts(runs + 1, [&](unsigned t) { t < runs ? share(t) : sum(); });
+    } else {
+        if (runs == 1) share(0);
+        sum();
     }
+    for (const std::vector<BinShare>& run : shares)
+        for (const BinShare& b : run) p.Coercivity[b.bin] += b.value;
     if (any) p.Integral = integral;
     p.MedianHc = MedianOfDistribution(p.Hc, p.Coercivity, s);
     return p;

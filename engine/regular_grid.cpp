@@ -4,11 +4,16 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "core/number_text.h"
 #include "engine/cell_bands.h"
+#include "engine/work_threads.h"
 
 namespace {
+
+// Cells a thread takes at least: fewer are not worth its start.
+constexpr std::size_t CellsPerRun = 1 << 15;
 
 // The value of cell c on the nodes of rows [jFrom, jTo) whose point lies in it.
 void PlaceCell(const DensityCell& c, long jFrom, long jTo, RegularGrid& grid) {
@@ -42,15 +47,35 @@ std::string ResampleOnGrid(const std::vector<DensityCell>& cells, double step, R
     if (!(step > 0) || !std::isfinite(step)) return "Grid step " + ShortNumber(step) + " is not a positive number";
     grid.Step = step;
 
+    // The first cell with an area and the cells' extent, in runs of cells on
+    // every core whose results are taken in the runs' order: those of one pass.
+    struct Extent {
+        const DensityCell* first = nullptr;
+        double hcLo = INFINITY, hcHi = -INFINITY, hbLo = INFINITY, hbHi = -INFINITY;
+    };
+    const std::size_t n = cells.size();
+    const unsigned runs = PartsFor(n, CellsPerRun);
+    std::vector<Extent> extents(runs);
+    RunParts(runs, [&](unsigned r) {
+        Extent& e = extents[r];
+        for (std::size_t k = n * r / runs; k < n * (r + 1) / runs; ++k) {
+            const DensityCell& c = cells[k];
+            if (!CoversArea(c)) continue;
+            if (!e.first) e.first = &c;
+            e.hcLo = std::min(e.hcLo, (double(c.H1) - c.HRf) / 2);
+            e.hcHi = std::max(e.hcHi, (double(c.H2) - c.HRg) / 2);
+            e.hbLo = std::min(e.hbLo, (double(c.H1) + c.HRg) / 2);
+            e.hbHi = std::max(e.hbHi, (double(c.H2) + c.HRf) / 2);
+        }
+    });
     const DensityCell* first = nullptr;
     double hcLo = INFINITY, hcHi = -INFINITY, hbLo = INFINITY, hbHi = -INFINITY;
-    for (const DensityCell& c : cells) {
-        if (!CoversArea(c)) continue;
-        if (!first) first = &c;
-        hcLo = std::min(hcLo, (double(c.H1) - c.HRf) / 2);
-        hcHi = std::max(hcHi, (double(c.H2) - c.HRg) / 2);
-        hbLo = std::min(hbLo, (double(c.H1) + c.HRg) / 2);
-        hbHi = std::max(hbHi, (double(c.H2) + c.HRf) / 2);
+    for (const Extent& e : extents) {
+        if (!first) first = e.first;
+        hcLo = std::min(hcLo, e.hcLo);
+        hcHi = std::max(hcHi, e.hcHi);
+        hbLo = std::min(hbLo, e.hbLo);
+        hbHi = std::max(hbHi, e.hbHi);
     }
     if (!first) return "";
 

@@ -11,12 +11,21 @@
 #include <chrono>
 #include <cmath>
 #include <iostream>
+#include <utility>
 #include <vector>
 
 #include "core/script.h"
 #include "engine/agm.h"
 #include "engine/analysis.h"
 #include "engine/smoothing_cv.h"
+#include "engine/work_threads.h"
+
+namespace {
+
+// Cells a thread takes at least: fewer are not worth its start.
+constexpr std::size_t CellsPerRun = 1 << 15;
+
+}  // namespace
 
 uint32_t CellCount(const AGM& a) { return a.PreisNet_Info ? a.PreisNet_Info->NV / 6 : 0; }
 
@@ -93,7 +102,11 @@ void AGM::SmoothCells() {
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     sm.Defined.resize(n);
-    for (uint32_t k = 0; k < n; ++k) sm.Defined[k] = IsDefined(sm.Value[k]) ? 1 : 0;
+    const unsigned runs = PartsFor(n, CellsPerRun);
+    RunParts(runs, [&](unsigned r) {
+        for (uint32_t k = uint64_t(n) * r / runs; k < uint64_t(n) * (r + 1) / runs; ++k)
+            sm.Defined[k] = IsDefined(sm.Value[k]) ? 1 : 0;
+    });
     if (!r.Error.empty()) std::cout << r.Error << std::endl;
     std::cout << "Smoothed density, SF " << SmoothingScriptForm(Smoothing) << ": " << r.Defined
               << " of " << n << " cells defined" << std::endl;
@@ -117,23 +130,36 @@ void AGM::ShowDensity() {
     Analysis& an = *TheAnalysis;
     Vbl& VD = an.V(V_Dens);
     const bool rectify = VD.Rectify != 0;
-    float lo = 1e30f, hi = -1e30f;
     VD.StartSearch();
     const SmoothedCells& sm = Cells.Smoothed;
-    for (uint32_t k = 0; k < sm.size(); ++k) {
-        float v = sm.Value[k];
-        if (ShowSignificance) {
-            // A fit without residual (an exact quadratic) gives no measure of
-            // its noise: its significance is left undefined.
-            const float e = sm.Error[k];
-            v = e > 0 ? v / e : SmoothUndefined;
-            if (!std::isfinite(v)) v = SmoothUndefined;
+    // Runs of cells on every core, each with a range of its own; the ranges
+    // taken in the runs' order are that of one pass.
+    const uint32_t n = sm.size();
+    const unsigned runs = PartsFor(n, CellsPerRun);
+    std::vector<std::pair<float, float>> ranges(runs, {1e30f, -1e30f});
+    RunParts(runs, [&](unsigned part) {
+        float lo = 1e30f, hi = -1e30f;
+        for (uint32_t k = uint64_t(n) * part / runs; k < uint64_t(n) * (part + 1) / runs; ++k) {
+            float v = sm.Value[k];
+            if (ShowSignificance) {
+                // A fit without residual (an exact quadratic) gives no measure of
+                // its noise: its significance is left undefined.
+                const float e = sm.Error[k];
+                v = e > 0 ? v / e : SmoothUndefined;
+                if (!std::isfinite(v)) v = SmoothUndefined;
+            }
+            std::fill(PreisNet_Dens + 6 * k, PreisNet_Dens + 6 * k + 6, v);
+            if (!IsDefined(v)) continue;
+            const float r = rectify ? std::fabs(v) : v;
+            lo = std::min(lo, r);
+            hi = std::max(hi, r);
         }
-        std::fill(PreisNet_Dens + 6 * k, PreisNet_Dens + 6 * k + 6, v);
-        if (!IsDefined(v)) continue;
-        const float r = rectify ? std::fabs(v) : v;
-        lo = std::min(lo, r);
-        hi = std::max(hi, r);
+        ranges[part] = {lo, hi};
+    });
+    float lo = 1e30f, hi = -1e30f;
+    for (const auto& [l, h] : ranges) {
+        lo = std::min(lo, l);
+        hi = std::max(hi, h);
     }
     if (lo <= hi) {
         VD.Widen(lo);

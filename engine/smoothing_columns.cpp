@@ -3,10 +3,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
+
+#include "engine/work_threads.h"
 
 namespace {
 
 constexpr double TwoPi = 6.283185307179586;
+// Points a thread takes at least: fewer are not worth its start.
+constexpr std::size_t PointsPerRun = 1 << 15;
 
 // Where the fields sit on a lattice of the given width: the mean phase of
 // (a sample of) the fields, as an angle, so that jitter either side of a
@@ -41,13 +46,28 @@ ColumnGrid MakeColumnGrid(const PreparedPoints& p, uint32_t maxColumns) {
     g.Base = (phase + std::round(p.HMin / g.Width - phase)) * g.Width;
     const double last = std::floor((p.HMax - g.Base) / g.Width + 0.5);
     g.K = static_cast<uint32_t>(std::max(0.0, last)) + 1;
+    // Runs of FORCs on every core, each with column bounds of its own that
+    // are then taken in the runs' order: the bounds of one pass.
+    const std::size_t forcs = p.Forcs.size();
+    const unsigned runs = PartsFor(p.Points, PointsPerRun, forcs);
+    std::vector<std::vector<double>> lo(runs, std::vector<double>(g.K, INFINITY));
+    std::vector<std::vector<double>> hi(runs, std::vector<double>(g.K, -INFINITY));
+    RunParts(runs, [&](unsigned r) {
+        std::vector<double>& mn = lo[r];
+        std::vector<double>& mx = hi[r];
+        for (std::size_t u = forcs * r / runs; u < forcs * (r + 1) / runs; ++u)
+            for (uint32_t j = p.Forcs[u].First; j < p.Forcs[u].End; ++j) {
+                const uint32_t k = g.Column(p.H[j]);
+                mn[k] = std::min<double>(mn[k], p.H[j]);
+                mx[k] = std::max<double>(mx[k], p.H[j]);
+            }
+    });
     g.Min.assign(g.K, INFINITY);
     g.Max.assign(g.K, -INFINITY);
-    for (const UsedForc& f : p.Forcs)
-        for (uint32_t j = f.First; j < f.End; ++j) {
-            const uint32_t k = g.Column(p.H[j]);
-            g.Min[k] = std::min<double>(g.Min[k], p.H[j]);
-            g.Max[k] = std::max<double>(g.Max[k], p.H[j]);
+    for (unsigned r = 0; r < runs; ++r)
+        for (uint32_t k = 0; k < g.K; ++k) {
+            g.Min[k] = std::min(g.Min[k], lo[r][k]);
+            g.Max[k] = std::max(g.Max[k], hi[r][k]);
         }
     for (uint32_t k = 0; k < g.K; ++k)
         if (g.Min[k] > g.Max[k]) g.Min[k] = g.Max[k] = g.Centre(k);

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/fatal.h"
 #include "core/out_file.h"
 #include "core/out_of_memory.h"
 #include "driver/batch_console.h"
@@ -456,6 +457,21 @@ TEST(OutOfMemory, AnyOtherUncaughtErrorRemovesTheTemporariesAndAborts) {
         },
         ::testing::KilledBySignal(SIGABRT), "");
     EXPECT_EQ(d.Names(), std::vector<std::string>{});
+}
+
+TEST(OutOfMemory, ASecondThreadStoppingAtOnceWaitsForTheFirstToPassItsMessageOn) {
+    // Memory running out on two threads at once: the stop that came second
+    // must not end the program while the first still passes its message on.
+    EXPECT_FATAL(
+        {
+            SetFatalStopSink([](const std::string& message) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                std::cerr << "passed on: " << message << std::endl;
+            });
+            std::thread other([] { FatalStop("out of memory while one"); });
+            FatalStop("out of memory while two");
+        },
+        "passed on: out of memory while (one|two)");
 }
 
 TEST(OutOfMemory, ALargeFileInALimitedBatchFailsWithTheReason) {

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/cell_bands.h"
@@ -45,10 +47,14 @@ TEST(CellBands, EveryRowSeesItsCellsInOrderWhateverTheBands) {
     RegularGrid g;
     ASSERT_EQ(ResampleOnGrid(cells, 10, g), "");
     ASSERT_GT(g.NHb, 20u);
-    for (unsigned parts : {1u, 2u, 3u, 7u, 1000u}) {
-        SCOPED_TRACE(parts);
-        const CellBands b = BandsOfRows(cells, g, parts);
+    // Bands and threads (0: one a band); a thread takes every threads-th band.
+    const std::pair<unsigned, unsigned> cases[] = {{1, 0}, {2, 0}, {3, 0}, {7, 0}, {1000, 0}, {7, 3}, {12, 4}, {5, 9}};
+    for (const auto& [parts, threads] : cases) {
+        SCOPED_TRACE(std::to_string(parts) + " bands, " + std::to_string(threads) + " threads");
+        const CellBands b = BandsOfRows(cells, g, parts, threads);
         ASSERT_EQ(b.Bands(), std::min(parts, g.NHb));
+        EXPECT_EQ(b.Threads, threads == 0 ? b.Bands() : std::min(threads, b.Bands()));
+        EXPECT_EQ(b.Lists.size(), b.Threads);
         EXPECT_EQ(b.From.front(), 0);
         EXPECT_EQ(b.From.back(), long(g.NHb));
         for (unsigned band = 0; band < b.Bands(); ++band) {

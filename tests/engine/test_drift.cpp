@@ -188,3 +188,33 @@ TEST(InterpMr, FatalStops) {
         EXPECT_FATAL(TheAGM->InterpMr(hint, c.H), c.message);
     }
 }
+
+TEST(DriftCor, ManyPointsGiveTheRangesOfOnePass) {
+    // 600 curves, 180300 points: enough for the correction to be split among
+    // the cores. The extremes of the moment lie on late FORCs, and only the
+    // first four points have a trace line.
+    std::vector<Curve> forcs = RegularGrid(4, 0.5f, 600, [](float H, float) { return H * 1e-3f; });
+    forcs[500][3].M = 7;
+    forcs[550][1].M = -9;
+    LoadFORCs(forcs);
+    TheAGM->DriftOn = 1;
+    TheAGM->DriftM = new float[600]();
+    const std::string out = CaptureOut([] { TheAGM->DriftCor(); });
+    EXPECT_EQ(out.find("On FORC #"), 0u) << out;
+    size_t traces = 0;
+    for (size_t at = out.find("DriftCor from"); at != std::string::npos; at = out.find("DriftCor from", at + 1)) ++traces;
+    EXPECT_EQ(traces, 4u);
+    EXPECT_EQ(Disp->V(V_M).Min, -9);
+    EXPECT_EQ(Disp->V(V_M).Max, 7);
+    EXPECT_EQ(Disp->V(V_H).Min, -295.5f);
+    EXPECT_EQ(Disp->V(V_H).Max, 4);
+    EXPECT_EQ(Disp->V(V_HR).Min, -295.5f);
+    EXPECT_EQ(Disp->V(V_Hc).Max, 149.75f);
+    uint32_t j = 0;
+    for (const Curve& c : forcs)
+        for (const Pt& p : c) {
+            ASSERT_EQ(TheAGM->HCor[j], p.H) << "point " << j;
+            ASSERT_EQ(TheAGM->MCor[j], p.M) << "point " << j;
+            ++j;
+        }
+}

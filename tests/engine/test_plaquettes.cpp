@@ -447,3 +447,55 @@ TEST(CalcPlaquettes, FatalStops) {
         EXPECT_FATAL(TheAGM->CalcPlaquettes(), c.message);
     }
 }
+
+TEST(CalcPlaquettes, ManyFORCsGiveTheCellsOfOneWalk) {
+    // 400 curves, 80200 points: enough for the walk to be split among the
+    // cores. The cells, their order, the messages and the restarts are those
+    // of one walk over the pairs in turn.
+    constexpr int N = 400;
+    struct Case {
+        const char* name;
+        bool spoilLast;  // the last curve's reversal field rises: a bail-out at the last pair
+        float fudge;     // below 1: too little room at first
+        int pairs;       // pairs that make cells
+    };
+    const Case cases[] = {
+        {"every pair", false, 1, N - 1},
+        {"a bail-out at the last pair", true, 1, N - 2},
+        {"too little room at first", false, 0.8f, N - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Curve> forcs = RegularGrid(4, 0.5f, N, [](float H, float HR) { return Bilinear(H, HR) * 1e-3f; });
+        if (c.spoilLast)
+            for (Pt& p : forcs.back()) p.H += 1000;
+        LoadFORCs(forcs);
+        TheScript->MemoryFudge = c.fudge;
+        StdinFrom keys(std::string(20, 'k'));
+        const std::string out = RunPlaquettes();
+        const size_t restarts = Count(out, "  is too many plaquettes, at point ");
+        EXPECT_EQ(restarts > 0, c.fudge < 1) << out;
+        EXPECT_EQ(Count(out, "\nStarting CalcPlaquettes with long FORC #"), restarts + 1);
+        EXPECT_EQ(Count(out, "FORCS not in order?"), c.spoilLast ? 1u : 0u);
+        EXPECT_EQ(TheAGM->Cells.Complete(), !c.spoilLast);
+        if (c.spoilLast) {
+            EXPECT_EQ(TheAGM->Cells.WhyIncomplete.rfind("FORCs 399 and 400 are not in order", 0), 0u);
+        }
+        // Pair (f, f+1) has f cells, one column per point of curve f.
+        const std::vector<Plaq> ps = Plaquettes();
+        ASSERT_EQ(ps.size(), size_t(c.pairs) * (c.pairs - 1) / 2);
+        ASSERT_EQ(TheAGM->Cells.Exact.size(), ps.size());
+        size_t i = 0;
+        for (int f = 1; f < c.pairs; ++f) {
+            const float HRf = 4 - 0.5f * f;
+            for (int col = 0; col < f; ++col, ++i) {
+                ASSERT_EQ(ps[i].HRf, HRf) << "cell " << i;
+                ASSERT_EQ(ps[i].HRg, HRf - 0.5f) << "cell " << i;
+                ASSERT_EQ(ps[i].H1, HRf + 0.5f * col) << "cell " << i;
+                ASSERT_EQ(ps[i].H2, HRf + 0.5f * (col + 1)) << "cell " << i;
+                ASSERT_NEAR(ps[i].dens, 5e-4f, 5e-5f) << "cell " << i;
+                ASSERT_EQ(TheAGM->Cells.Exact[i], ps[i].dens) << "cell " << i;
+            }
+        }
+    }
+}

@@ -118,6 +118,29 @@ TEST(RegularGrid, NodesFallInTheCellAtTheirPlaceInAMeasuredLattice) {
     EXPECT_GT(defined, 0);
 }
 
+TEST(RegularGrid, CellsWithoutAreaAheadOfTheOthersChangeNothing) {
+    // Enough cells to be split among the cores, the first 150000 of them
+    // without area (spread over the plane): the grid is placed by the first
+    // cell with an area, in a later run, and spans only the cells with one.
+    std::vector<DensityCell> lattice;
+    for (int f = 0; f < 40; ++f)
+        for (int i = 0; i < 40; ++i) lattice.push_back({10.0f * i, 10.0f * (i + 1), -10.0f * (f + 1), -10.0f * f, 1.0f + i});
+    std::vector<DensityCell> cells;
+    for (int k = 0; k < 150000; ++k) {
+        const float h = float(k % 997) * 3 - 1500;
+        cells.push_back({h, h, -h, 1 - h, 5});
+    }
+    cells.insert(cells.end(), lattice.begin(), lattice.end());
+    RegularGrid alone, after;
+    ASSERT_EQ(ResampleOnGrid(lattice, 10, alone), "");
+    ASSERT_EQ(ResampleOnGrid(cells, 10, after), "");
+    EXPECT_EQ(after.Hc0, alone.Hc0);
+    EXPECT_EQ(after.Hb0, alone.Hb0);
+    ASSERT_EQ(after.NHc, alone.NHc);
+    ASSERT_EQ(after.NHb, alone.NHb);
+    ExpectNodes(after, Nodes(alone));
+}
+
 TEST(RegularGrid, UndefinedCellsAndNoCells) {
     DensityCell undefined = Hysteron;
     undefined.Dens = NAN;
