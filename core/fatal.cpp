@@ -62,8 +62,10 @@ void FatalStop(const std::string& message) {
     // One stop at a time: a second thread stopping at once (memory running
     // out on several) waits here until the first has passed its message on
     // and ended the program, rather than ending it without the message.
+    // (Held to the end: the program ends here; where the end is thrown to a
+    // harness instead, the lock goes with it.)
     static std::recursive_mutex one;
-    one.lock();
+    const std::lock_guard<std::recursive_mutex> hold(one);
     std::cout << "!Error: " << message << ", press key" << std::endl;
     WaitKey();
     if (FatalStopSink s = Sink) {
