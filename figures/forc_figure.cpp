@@ -11,6 +11,7 @@
 #include "figures/colormap.h"
 #include "figures/label_tics.h"
 #include "figures/page.h"
+#include "figures/page_image.h"
 
 namespace {
 
@@ -167,7 +168,7 @@ cairo_surface_t* DensityImage(const Canvas& c, const ForcFigure& fig, const Forc
     const PlotFrame& f = L.Frame;
     const int w = std::max(1, static_cast<int>(std::lround((f.X1 - f.X0) * c.PxPerPt)));
     const int h = std::max(1, static_cast<int>(std::lround((f.Y1 - f.Y0) * c.PxPerPt)));
-    cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    cairo_surface_t* img = NewPageImage(w, h);
     if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) return img;
     cairo_t* cr = cairo_create(img);
     cairo_set_source_rgb(cr, 1, 1, 1);
