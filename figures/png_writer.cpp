@@ -46,13 +46,16 @@ void RgbRow(const uint8_t* image, int stride, int y, int w, uint8_t* rgb) {
 // level 1 with the one filter was the fastest of the measured ways: on a
 // 1200 x 1000 FORC diagram 14 ms for 230 kB on one core, where level 3 with
 // Sub and Up took 25 ms for 219 kB and the default level 6 51 ms for 183 kB.
-void CompressBand(const uint8_t* image, int stride, int w, bool last, Band& b) {
-    z_stream z{};
-    if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
+// z is a raw deflate stream of the thread's, reset for the band.
+void CompressBand(z_stream& z, const uint8_t* image, int stride, int w, bool last, Band& b) {
+    if (deflateReset(&z) != Z_OK) return;
     const std::size_t rowBytes = 1 + 3 * static_cast<std::size_t>(w);
     std::vector<uint8_t> above(rowBytes, 0), here(rowBytes), filtered(rowBytes);
     if (b.Y0 > 0) RgbRow(image, stride, b.Y0 - 1, w, above.data() + 1);
-    b.Data.resize(deflateBound(&z, static_cast<uLong>(rowBytes) * (b.Y1 - b.Y0)) + 64);
+    // An eighth of the rows' bytes holds a band of these pages; a band that
+    // needs more gets it as it goes. (Sized to zlib's bound, the buffers
+    // were a third of the process's page faults.)
+    b.Data.resize(rowBytes * (b.Y1 - b.Y0) / 8 + 1024);
     z.next_out = b.Data.data();
     z.avail_out = static_cast<uInt>(b.Data.size());
     bool ok = true;
@@ -65,18 +68,28 @@ void CompressBand(const uint8_t* image, int stride, int w, bool last, Band& b) {
         z.next_in = filtered.data();
         z.avail_in = static_cast<uInt>(rowBytes);
         const int flush = y + 1 < b.Y1 ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH;
-        // The bound leaves room for everything: a full output is a fault.
-        const int st = deflate(&z, flush);
-        ok = (st == Z_OK || st == Z_STREAM_END) && z.avail_in == 0 && z.avail_out > 0;
+        int st = Z_OK;
+        // Until zlib leaves room unused: then it has taken all the row and
+        // written all the flush asks for.
+        do {
+            if (z.avail_out == 0) {
+                const std::size_t used = b.Data.size();
+                b.Data.resize(2 * used);
+                z.next_out = b.Data.data() + used;
+                z.avail_out = static_cast<uInt>(used);
+            }
+            st = deflate(&z, flush);
+        } while ((st == Z_OK || st == Z_BUF_ERROR) && z.avail_out == 0);
+        ok = (st == Z_OK || st == Z_STREAM_END) && z.avail_in == 0;
         if (flush == Z_FINISH) ok = ok && st == Z_STREAM_END;
         std::swap(above, here);
     }
     b.Data.resize(b.Data.size() - z.avail_out);
-    deflateEnd(&z);
     b.Ok = ok;
 }
 
-// The bands of the whole image, compressed on every core.
+// The bands of the whole image, compressed on every core, each thread with
+// one zlib stream for all its bands.
 std::vector<Band> CompressedBands(const uint8_t* image, int stride, int w, int h) {
     std::vector<Band> bands((h + BandRows - 1) / BandRows);
     for (std::size_t k = 0; k < bands.size(); ++k) {
@@ -85,8 +98,11 @@ std::vector<Band> CompressedBands(const uint8_t* image, int stride, int w, int h
     }
     const unsigned parts = PartsFor(bands.size(), 1);
     RunParts(parts, [&](unsigned part) {
+        z_stream z{};
+        if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
         for (std::size_t k = part; k < bands.size(); k += parts)
-            CompressBand(image, stride, w, k + 1 == bands.size(), bands[k]);
+            CompressBand(z, image, stride, w, k + 1 == bands.size(), bands[k]);
+        deflateEnd(&z);
     });
     return bands;
 }
