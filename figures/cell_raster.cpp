@@ -9,9 +9,8 @@
 namespace {
 
 // Rows a thread of the scan is worth from: a band of a large page holds
-// tens of thousands of pixels; and cells a thread placing them is worth from.
+// tens of thousands of pixels.
 constexpr std::size_t RowsPerThread = 32;
-constexpr std::size_t CellsPerThread = 4096;
 
 struct V {
     double x, y;
@@ -19,14 +18,6 @@ struct V {
 
 // Twice the signed area of the triangle a b p: which side of a->b p is on.
 inline double Side(V a, V b, V p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); }
-
-// A cell in pixels, with its span of y and its colour.
-struct PixelCell {
-    V Corner[4];
-    double Top = 0, Bottom = 0;
-    uint32_t Colour = 0;
-    bool Drawn = false;
-};
 
 // The rows Row0 .. Row1 - 1 of the image: what one thread scans.
 struct Rows {
@@ -90,39 +81,34 @@ void ScanCells(const std::vector<FigureCell>& cells, double saturation, const st
     const double sx = im.Width / (im.HcMax - im.HcMin), sy = im.Height / (im.HbMax - im.HbMin);
     if (!std::isfinite(sx) || !std::isfinite(sy)) return;
     const double top = double(colours.size() - 1);
-    // The cells in pixels first, on every core; Drawn false for those left out.
-    std::vector<PixelCell> placed(cells.size());
-    const unsigned parts = PartsFor(cells.size(), CellsPerThread);
-    RunParts(parts, [&](unsigned part) {
-        for (std::size_t c = cells.size() * part / parts; c < cells.size() * (part + 1) / parts; ++c) {
-            const FigureCell& cell = cells[c];
-            PixelCell& p = placed[c];
-            if (std::isnan(cell.Value)) continue;
-            bool finite = true;
-            for (int k = 0; k < 4; ++k) {
-                p.Corner[k] = {(cell.Hc[k] - im.HcMin) * sx, im.Height - (cell.Hb[k] - im.HbMin) * sy};
-                finite = finite && std::isfinite(p.Corner[k].x) && std::isfinite(p.Corner[k].y);
-            }
-            if (!finite) continue;
-            p.Top = std::min({p.Corner[0].y, p.Corner[1].y, p.Corner[2].y, p.Corner[3].y});
-            p.Bottom = std::max({p.Corner[0].y, p.Corner[1].y, p.Corner[2].y, p.Corner[3].y});
-            const double t = std::clamp(cell.Value / saturation, -1.0, 1.0);
-            p.Colour = colours[static_cast<std::size_t>((t + 1) / 2 * top + 0.5)];
-            p.Drawn = true;
-        }
-    });
-    // Then bands of rows on every core, each taking the cells in their
-    // order: a pixel gets the colour it gets in one scan of the whole image.
+    // Bands of rows on every core, each taking the cells in their order: a
+    // pixel gets the colour it gets in one scan of the whole image. Each
+    // band places the cells itself (a placed copy of a million cells, made
+    // once, took longer in page faults than the bands take to place them).
     const unsigned bands = PartsFor(static_cast<std::size_t>(im.Height), RowsPerThread);
     RunParts(bands, [&](unsigned part) {
         const Rows rows{static_cast<int>(static_cast<long long>(im.Height) * part / bands),
                         static_cast<int>(static_cast<long long>(im.Height) * (part + 1) / bands)};
         // The band's own span of y with a margin: cells outside it pass at once.
         const double yLo = rows.Row0 - 0.5, yHi = rows.Row1 + 0.5;
-        for (const PixelCell& p : placed) {
-            if (!p.Drawn || p.Bottom < yLo || p.Top > yHi) continue;
-            V v[4] = {p.Corner[0], p.Corner[1], p.Corner[2], p.Corner[3]};
-            ScanQuad(v, p.Colour, im, rows);
+        for (const FigureCell& cell : cells) {
+            V v[4];
+            bool above = true, below = true;
+            for (int k = 0; k < 4; ++k) {
+                v[k].y = im.Height - (cell.Hb[k] - im.HbMin) * sy;
+                above = above && v[k].y < yLo;
+                below = below && v[k].y > yHi;
+            }
+            if (above || below || std::isnan(cell.Value)) continue;
+            bool finite = true;
+            for (int k = 0; k < 4; ++k) {
+                v[k].x = (cell.Hc[k] - im.HcMin) * sx;
+                finite = finite && std::isfinite(v[k].x) && std::isfinite(v[k].y);
+            }
+            if (!finite) continue;
+            const double t = std::clamp(cell.Value / saturation, -1.0, 1.0);
+            const uint32_t colour = colours[static_cast<std::size_t>((t + 1) / 2 * top + 0.5)];
+            ScanQuad(v, colour, im, rows);
         }
     });
 }
