@@ -1,8 +1,11 @@
 #include "core/fatal.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <thread>
 #include <termios.h>
 #include <unistd.h>
 
@@ -57,7 +60,22 @@ FatalStopSink Sink = nullptr;
 
 void SetFatalStopSink(FatalStopSink sink) { Sink = sink; }
 
+namespace {
+// The thread whose stop ends the process.
+std::atomic<std::thread::id> Stopping{};
+}  // namespace
+
+void BeginStop() {
+    const std::thread::id me = std::this_thread::get_id();
+    std::thread::id none{};
+    // A second stop of the stopping thread (inside the sink) goes on; any
+    // other thread waits here for the process's end, and allocates nothing.
+    if (!Stopping.compare_exchange_strong(none, me) && none != me)
+        for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
 void FatalStop(const std::string& message) {
+    BeginStop();
     std::cout << "!Error: " << message << ", press key" << std::endl;
     WaitKey();
     if (FatalStopSink s = Sink) {

@@ -1,5 +1,6 @@
 #include "core/out_of_memory.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <exception>
 #include <new>
@@ -17,13 +18,16 @@ thread_local const Doing* Innermost = nullptr;
 // Kept aside from the start and given back when memory runs out, so that the
 // stop's message, the result sent to a batch and the console's flush find
 // the little memory they need.
-char* Reserve = nullptr;
+// Taken by one thread only: threads that run out at once give it back once.
+std::atomic<char*> Reserve{nullptr};
 constexpr std::size_t ReserveBytes = 1 << 18;
 
 [[noreturn]] void StopOutOfMemory() {
+    // Before anything of the stop allocates: another thread's stop would
+    // have taken the handler and the reserve.
+    BeginStop();
     std::set_new_handler(nullptr);
-    delete[] Reserve;
-    Reserve = nullptr;
+    delete[] Reserve.exchange(nullptr);
     FatalStop(OutOfMemoryLine());
 }
 

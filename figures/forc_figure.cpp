@@ -225,8 +225,11 @@ bool ScanIntoPage(const Canvas& c, const ForcFigure& fig, const ForcLayout& L) {
         x0 + w > cairo_image_surface_get_width(page) || y0 + h > cairo_image_surface_get_height(page))
         return false;
     cairo_surface_flush(page);
+    // A page that failed (memory ran out while it was drawn) has no pixels.
+    unsigned char* data = cairo_image_surface_get_data(page);
+    if (cairo_surface_status(page) != CAIRO_STATUS_SUCCESS || !data) return false;
     const int stride = cairo_image_surface_get_stride(page) / 4;
-    uint32_t* px = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(page)) + y0 * stride + x0;
+    uint32_t* px = reinterpret_cast<uint32_t*>(data) + y0 * stride + x0;
     Scan(fig, L, px, w, h, stride);
     cairo_surface_mark_dirty(page);
     return true;

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/fatal.h"
 #include "core/out_file.h"
 #include "core/out_of_memory.h"
 #include "driver/batch_console.h"
@@ -437,6 +439,30 @@ TEST(OutOfMemory, EveryWayItRunsOutIsAStopNamingTheWork) {
             },
             c.message);
     }
+}
+
+TEST(OutOfMemory, ThreadsRunningOutAtOnceStopOnce) {
+    // Four threads fail together; the sink (a batch's result to send) is
+    // slow, so that a second stop would reach it while the first is in it.
+    EXPECT_FATAL(
+        {
+            StopWhenMemoryRunsOut();
+            SetFatalStopSink([](const std::string& m) {
+                std::cout << "sent: " << m << std::endl;
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            });
+            // On a thread of its own, as above: part 0 runs there too.
+            std::thread([] {
+                std::atomic<int> ready{0};
+                RunParts(4, [&](unsigned) {
+                    const Doing d("testing");
+                    ++ready;
+                    while (ready < 4) std::this_thread::yield();
+                    throw std::bad_alloc();
+                });
+            }).join();
+        },
+        "^!Error: out of memory while testing, press key\nsent: out of memory while testing\n$");
 }
 
 TEST(OutOfMemory, AnyOtherUncaughtErrorRemovesTheTemporariesAndAborts) {
