@@ -1,9 +1,11 @@
 #include "core/fatal.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <mutex>
+#include <thread>
 #include <termios.h>
 #include <unistd.h>
 
@@ -38,6 +40,11 @@ void WaitKey() {
     (void)got;
 }
 
+namespace {
+// The thread whose stop ends the process.
+std::atomic<std::thread::id> Stopping{};
+}  // namespace
+
 void ExitProgram(int status) {
     // Every end of a run passes here: files that could not be written are
     // counted in its status, and a writer cut short leaves no temporary.
@@ -46,6 +53,7 @@ void ExitProgram(int status) {
     std::cout.flush();
     std::cerr.flush();
 #ifdef TALVEX_FUZZ
+    Stopping = std::thread::id{};  // the harness runs on after this end
     throw ProgramExit{status};
 #else
     std::_Exit(status);
@@ -58,14 +66,17 @@ FatalStopSink Sink = nullptr;
 
 void SetFatalStopSink(FatalStopSink sink) { Sink = sink; }
 
+void BeginStop() {
+    const std::thread::id me = std::this_thread::get_id();
+    std::thread::id none{};
+    // A second stop of the stopping thread (inside the sink) goes on; any
+    // other thread waits here for the process's end, and allocates nothing.
+    if (!Stopping.compare_exchange_strong(none, me) && none != me)
+        for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
 void FatalStop(const std::string& message) {
-    // One stop at a time: a second thread stopping at once (memory running
-    // out on several) waits here until the first has passed its message on
-    // and ended the program, rather than ending it without the message.
-    // (Held to the end: the program ends here; where the end is thrown to a
-    // harness instead, the lock goes with it.)
-    static std::recursive_mutex one;
-    const std::lock_guard<std::recursive_mutex> hold(one);
+    BeginStop();
     std::cout << "!Error: " << message << ", press key" << std::endl;
     WaitKey();
     if (FatalStopSink s = Sink) {

@@ -5,6 +5,12 @@
 // Prints "!Error: " + message + ", press key", waits for one key and ends the
 // process with exit status 1.
 [[noreturn]] void FatalStop(const std::string& message);
+// One stop at a time: the first thread to stop goes on to the end of the
+// process, any other that stops meanwhile waits here for it (two threads
+// running out of memory at once would otherwise print over each other, send
+// a batch two results through one pipe, or fail in the stop itself).
+// FatalStop calls it first; so does a stop that must first make its message.
+void BeginStop();
 
 // Where a fatal stop's message goes besides the console, just before the
 // process ends: a batch file's process sends it to the batch as its result.

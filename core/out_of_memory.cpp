@@ -1,5 +1,6 @@
 #include "core/out_of_memory.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <exception>
 #include <new>
@@ -17,19 +18,26 @@ thread_local const Doing* Innermost = nullptr;
 // Kept aside from the start and given back when memory runs out, so that the
 // stop's message, the result sent to a batch and the console's flush find
 // the little memory they need.
-char* Reserve = nullptr;
+// Taken by one thread only: threads that run out at once give it back once.
+std::atomic<char*> Reserve{nullptr};
 constexpr std::size_t ReserveBytes = 1 << 18;
 
 [[noreturn]] void StopOutOfMemory() {
+    // Before anything of the stop allocates: another thread's stop would
+    // have taken the handler and the reserve.
+    BeginStop();
     std::set_new_handler(nullptr);
-    delete[] Reserve;
-    Reserve = nullptr;
+    delete[] Reserve.exchange(nullptr);
     FatalStop(OutOfMemoryLine());
 }
 
 void OnFailedAllocation() { StopOutOfMemory(); }
 
 [[noreturn]] void OnUncaught() {
+    // While another thread stops (memory running out on several at once,
+    // this one's exception could not even be made), this one waits for the
+    // end that thread is making.
+    BeginStop();
     if (std::exception_ptr e = std::current_exception()) {
         try {
             std::rethrow_exception(e);

@@ -405,6 +405,8 @@ void SendResult(const std::string& text) {
     while ((n = read(Child.Ack, &ack, 1)) < 0 && errno == EINTR) {
     }
     if (n <= 0 && !Child.Log.empty()) unlink(Child.Log.c_str());
+    // Other threads of a stopping file may have begun files meanwhile.
+    OutFile::RemoveUnfinished();
     std::_Exit(status);
 }
 

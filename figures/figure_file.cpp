@@ -15,6 +15,7 @@
 #include "figures/font_check.h"
 #include "figures/forc_figure.h"
 #include "figures/page.h"
+#include "figures/page_image.h"
 #include "figures/pca_scores_figure.h"
 #include "figures/series_figure.h"
 #include "figures/png_writer.h"
@@ -84,7 +85,7 @@ std::string SvgTexts(const std::vector<PlacedText>& texts) {
 // any; WriteFigure commits the file.
 FileError WritePng(OutFile& file, const PageGeometry& g, const DrawFn& draw) {
     const std::string& path = file.Path();
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, g.WidthPx, g.HeightPx);
+    cairo_surface_t* s = NewPageImage(g.WidthPx, g.HeightPx);
     cairo_t* cr = cairo_create(s);
     cairo_scale(cr, g.PxPerPt, g.PxPerPt);
     Canvas c = CanvasOn(cr, g);

@@ -11,6 +11,7 @@
 #include "figures/colormap.h"
 #include "figures/label_tics.h"
 #include "figures/page.h"
+#include "figures/page_image.h"
 
 namespace {
 
@@ -160,42 +161,82 @@ ForcLayout Layout(Canvas& c, const ForcFigure& fig) {
     return L;
 }
 
-// The cells scanned into an opaque image of the plot area at the page's
-// pixel size. Opaque, on the page's white: a transparent image would get a
-// soft mask in a PDF, whose edges viewers blend with black when they scale it.
-cairo_surface_t* DensityImage(const Canvas& c, const ForcFigure& fig, const ForcLayout& L) {
-    const PlotFrame& f = L.Frame;
-    const int w = std::max(1, static_cast<int>(std::lround((f.X1 - f.X0) * c.PxPerPt)));
-    const int h = std::max(1, static_cast<int>(std::lround((f.Y1 - f.Y0) * c.PxPerPt)));
-    cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-    if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) return img;
-    cairo_t* cr = cairo_create(img);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(img);
+// The plot area's size in pixels of the page.
+int PixelsOf(double pt, const Canvas& c) { return std::max(1, static_cast<int>(std::lround(pt * c.PxPerPt))); }
 
+// The packed colour of every level, from -saturation to +saturation.
+std::vector<uint32_t> LevelColours(const ForcFigure& fig) {
     std::vector<uint32_t> colours(2 * Levels + 1);
     for (int b = 0; b <= 2 * Levels; ++b) {
         const Rgb col = DensityColor(double(b - Levels) / Levels, 1.0, fig.Colours);
         auto byte = [](double v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
         colours[b] = byte(col.R) << 16 | byte(col.G) << 8 | byte(col.B);
     }
+    return colours;
+}
+
+// The cells scanned into w x h pixels at px, stride words per row.
+void Scan(const ForcFigure& fig, const ForcLayout& L, uint32_t* px, int w, int h, int stride) {
+    const PlotFrame& f = L.Frame;
     CellImage im;
-    im.Pixels = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(img));
+    im.Pixels = px;
     im.Width = w;
     im.Height = h;
-    im.Stride = cairo_image_surface_get_stride(img) / 4;
+    im.Stride = stride;
     im.HcMin = f.XAxis.Min;
     im.HcMax = f.XAxis.Max;
     im.HbMin = f.YAxis.Min;
     im.HbMax = f.YAxis.Max;
-    ScanCells(fig.Cells, L.Saturation, colours, im);
+    ScanCells(fig.Cells, L.Saturation, LevelColours(fig), im);
+}
+
+// The cells scanned into an opaque image of the plot area at the page's
+// pixel size. Opaque, on the page's white: a transparent image would get a
+// soft mask in a PDF, whose edges viewers blend with black when they scale it.
+cairo_surface_t* DensityImage(const Canvas& c, const ForcFigure& fig, const ForcLayout& L) {
+    const PlotFrame& f = L.Frame;
+    const int w = PixelsOf(f.X1 - f.X0, c), h = PixelsOf(f.Y1 - f.Y0, c);
+    cairo_surface_t* img = NewPageImage(w, h);
+    if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) return img;
+    cairo_t* cr = cairo_create(img);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(img);
+    Scan(fig, L, reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(img)), w, h,
+         cairo_image_surface_get_stride(img) / 4);
     cairo_surface_mark_dirty(img);
     return img;
 }
 
+// A PNG page whose plot area lies on whole pixels (SnapToPixels) takes the
+// cells straight into its own pixels, on its white: the image above, painted
+// there pixel for pixel, gives the same page, with an image and a copy more.
+bool ScanIntoPage(const Canvas& c, const ForcFigure& fig, const ForcLayout& L) {
+    cairo_surface_t* page = cairo_get_target(c.Cr);
+    if (cairo_surface_get_type(page) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(page) != CAIRO_FORMAT_RGB24)
+        return false;
+    double ux = L.Frame.X0, uy = L.Frame.Y0;
+    cairo_user_to_device(c.Cr, &ux, &uy);
+    const long x0 = std::lround(ux), y0 = std::lround(uy);
+    const int w = PixelsOf(L.Frame.X1 - L.Frame.X0, c), h = PixelsOf(L.Frame.Y1 - L.Frame.Y0, c);
+    if (std::fabs(ux - x0) > 1e-6 || std::fabs(uy - y0) > 1e-6 || x0 < 0 || y0 < 0 ||
+        x0 + w > cairo_image_surface_get_width(page) || y0 + h > cairo_image_surface_get_height(page))
+        return false;
+    cairo_surface_flush(page);
+    // A page that failed (memory ran out while it was drawn) has no pixels.
+    unsigned char* data = cairo_image_surface_get_data(page);
+    if (cairo_surface_status(page) != CAIRO_STATUS_SUCCESS || !data) return false;
+    const int stride = cairo_image_surface_get_stride(page) / 4;
+    uint32_t* px = reinterpret_cast<uint32_t*>(data) + y0 * stride + x0;
+    Scan(fig, L, px, w, h, stride);
+    cairo_surface_mark_dirty(page);
+    return true;
+}
+
 void DrawDensity(Canvas& c, const ForcFigure& fig, const ForcLayout& L) {
+    if (ScanIntoPage(c, fig, L)) return;
     cairo_surface_t* img = DensityImage(c, fig, L);
     cairo_save(c.Cr);
     cairo_rectangle(c.Cr, L.Frame.X0, L.Frame.Y0, L.Frame.X1 - L.Frame.X0, L.Frame.Y1 - L.Frame.Y0);

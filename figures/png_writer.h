@@ -3,8 +3,9 @@
 // cairo's own writer, for two reasons: the file records its resolution
 // (a pHYs chunk), so that a page-layout program places a figure made for
 // print at its size in millimetres; and a fast compression (zlib level 1,
-// one row filter), which writes a figure in about half the time of the
-// defaults for a file a quarter larger.
+// one row filter) split into bands of rows compressed on every core, which
+// writes a figure in a fraction of the time of the defaults for a file a
+// quarter larger.
 #include <cairo.h>
 
 #include "core/out_file.h"

@@ -18,7 +18,9 @@ only when asked against one that always wrote it.
 Left out of the comparison is only what differs between two runs of one
 build: the program's own folder on the console (".exe Directory is"), a
 PDF's creation date, cairo's numbering of SVG surfaces and images, and the
-seconds a batch takes per file (console and summary); everything else must be equal. Exit status 0 when every
+seconds a batch takes per file (console and summary); a PNG is compared by
+its pixels and other chunks, not by how its rows were compressed. Everything
+else must be equal. Exit status 0 when every
 output is equal. Standard library only.
 """
 
@@ -27,9 +29,11 @@ import os
 import pathlib
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
+import zlib
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 KINDS = ("micromag", "vsmforc", "vsmcsv", "hyst", "series15", "lakeshore")
@@ -128,6 +132,58 @@ def summary_seconds(text):
     return b"\n".join(out)
 
 
+def png_pixels(data):
+    """A PNG's chunks other than the image data, and its rows unfiltered:
+    what it shows, whatever filters and compression wrote it. 8-bit RGB or
+    RGBA without interlace, as the program writes; any other is compared
+    as its bytes."""
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        return data
+    at, idat, rest = 8, b"", b""
+    while at + 8 <= len(data):
+        n, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + n]
+        if kind == b"IDAT":
+            idat += body
+        else:
+            rest += kind + body
+        at += 12 + n
+    w, h, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", rest[4:17])
+    if depth != 8 or colour not in (2, 6) or interlace != 0:
+        return data
+    bpp = 3 if colour == 2 else 4
+    raw = zlib.decompress(idat)
+    stride = w * bpp
+    low, high = int.from_bytes(b"\x7f" * stride, "big"), int.from_bytes(b"\x80" * stride, "big")
+    rows, above = [], bytearray(stride)
+    for y in range(h):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        if kind in (0, 2):
+            if kind == 2:
+                # Bytewise sums modulo 256 of the whole row in one integer sum.
+                x, u = int.from_bytes(line, "big"), int.from_bytes(above, "big")
+                line = bytearray((((x & low) + (u & low)) ^ ((x ^ u) & high)).to_bytes(stride, "big"))
+            rows.append(bytes(line))
+            above = line
+            continue
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b, c = above[i], above[i - bpp] if i >= bpp else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(line))
+        above = line
+    return rest + b"".join(rows)
+
+
 def comparable(path):
     """The bytes of a file with what differs from run to run of one build
     taken out: a PDF's creation date, cairo's numbers in SVG, the seconds
@@ -137,6 +193,8 @@ def comparable(path):
         data = re.sub(rb"/CreationDate \(D:[^)]*\)", b"", data)
     elif path.suffix == ".svg":
         data = svg_ids(data)
+    elif path.suffix == ".png":
+        data = png_pixels(data)
     elif path.name == "summary.csv":
         data = summary_seconds(data)
     elif path.name == "console.out":

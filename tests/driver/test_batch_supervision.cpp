@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -443,6 +444,30 @@ TEST(OutOfMemory, EveryWayItRunsOutIsAStopNamingTheWork) {
             },
             c.message);
     }
+}
+
+TEST(OutOfMemory, ThreadsRunningOutAtOnceStopOnce) {
+    // Four threads fail together; the sink (a batch's result to send) is
+    // slow, so that a second stop would reach it while the first is in it.
+    EXPECT_FATAL(
+        {
+            StopWhenMemoryRunsOut();
+            SetFatalStopSink([](const std::string& m) {
+                std::cout << "sent: " << m << std::endl;
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            });
+            // On a thread of its own, as above: part 0 runs there too.
+            std::thread([] {
+                std::atomic<int> ready{0};
+                RunParts(4, [&](unsigned) {
+                    const Doing d("testing");
+                    ++ready;
+                    while (ready < 4) std::this_thread::yield();
+                    throw std::bad_alloc();
+                });
+            }).join();
+        },
+        "^!Error: out of memory while testing, press key\nsent: out of memory while testing\n$");
 }
 
 TEST(OutOfMemory, AnyOtherUncaughtErrorRemovesTheTemporariesAndAborts) {
