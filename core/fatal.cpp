@@ -75,6 +75,8 @@ void BeginStop() {
         for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
+bool IsStoppingThread() { return Stopping.load() == std::this_thread::get_id(); }
+
 void FatalStop(const std::string& message) {
     BeginStop();
     std::cout << "!Error: " << message << ", press key" << std::endl;

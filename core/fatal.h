@@ -11,6 +11,8 @@
 // a batch two results through one pipe, or fail in the stop itself).
 // FatalStop calls it first; so does a stop that must first make its message.
 void BeginStop();
+// Whether this thread is the one whose stop ends the process.
+bool IsStoppingThread();
 
 // Where a fatal stop's message goes besides the console, just before the
 // process ends: a batch file's process sends it to the batch as its result.

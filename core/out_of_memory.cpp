@@ -7,6 +7,8 @@
 #include <system_error>
 #include <utility>
 
+#include <unistd.h>
+
 #include "core/fatal.h"
 #include "core/out_file.h"
 #include "core/signal_cleanup.h"
@@ -14,20 +16,24 @@
 namespace {
 
 thread_local const Doing* Innermost = nullptr;
-
-// Kept aside from the start and given back when memory runs out, so that the
-// stop's message, the result sent to a batch and the console's flush find
-// the little memory they need.
-// Taken by one thread only: threads that run out at once give it back once.
-std::atomic<char*> Reserve{nullptr};
-constexpr std::size_t ReserveBytes = 1 << 18;
+// Set while this thread makes its out-of-memory stop.
+thread_local bool StoppingForMemory = false;
 
 [[noreturn]] void StopOutOfMemory() {
-    // Before anything of the stop allocates: another thread's stop would
-    // have taken the handler and the reserve.
+    // Before anything of the stop allocates: another thread's stop goes on
+    // alone, this one waits. The new handler stays: a thread running out
+    // meanwhile comes here and waits too, instead of throwing into its work.
+    // What the stop allocates comes from the pool kept for it when the
+    // system has nothing left (core/stop_memory.h).
     BeginStop();
-    std::set_new_handler(nullptr);
-    delete[] Reserve.exchange(nullptr);
+    if (StoppingForMemory) {
+        // Even the pool ran out: a fixed line, and the end.
+        static const char line[] = "!Error: out of memory, press key\n";
+        ssize_t written = write(STDOUT_FILENO, line, sizeof line - 1);
+        (void)written;
+        std::_Exit(1);
+    }
+    StoppingForMemory = true;
     FatalStop(OutOfMemoryLine());
 }
 
@@ -69,7 +75,6 @@ std::string OutOfMemoryLine() {
 }
 
 void StopWhenMemoryRunsOut() {
-    if (!Reserve) Reserve = new (std::nothrow) char[ReserveBytes];
     std::set_new_handler(OnFailedAllocation);
     std::set_terminate(OnUncaught);
 }

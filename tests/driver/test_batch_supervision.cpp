@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -468,6 +469,53 @@ TEST(OutOfMemory, ThreadsRunningOutAtOnceStopOnce) {
             }).join();
         },
         "^!Error: out of memory while testing, press key\nsent: out of memory while testing\n$");
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// The address space this process holds now, from /proc/self/status.
+std::size_t AddressSpaceNow() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmSize:", 0) == 0) return std::stoul(line.substr(7)) * 1024;
+    return 0;
+}
+
+#endif
+
+TEST(OutOfMemory, TheStopIsMadeWhenTheThreadsStillAtWorkTookAllThatWasLeft) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's allocator ends the process itself when memory runs out";
+#else
+    // Memory runs out on one thread while another, still at work, takes
+    // every byte the system gives back; the stop's own allocations (here the
+    // sink's half megabyte, a batch's encoded result in the program) must
+    // still be made.
+    EXPECT_FATAL(
+        {
+            StopWhenMemoryRunsOut();
+            const Doing d("testing the stop's memory");
+            SetFatalStopSink([](const std::string& m) {
+                const std::string sent = "sent: " + m + std::string(1 << 18, ' ');
+                std::cout << sent.substr(0, 6 + m.size()) << std::endl;
+            });
+            rlimit lim{};
+            lim.rlim_cur = lim.rlim_max = AddressSpaceNow() + (32u << 20);
+            if (setrlimit(RLIMIT_AS, &lim) != 0) std::_Exit(125);
+            static std::atomic<bool> full{false};
+            std::thread([] {
+                for (;;) {
+                    void* p = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                    if (p == MAP_FAILED) full = true;
+                }
+            }).detach();
+            while (!full) std::this_thread::yield();
+            volatile char* big = new char[8u << 20];
+            big[0] = 1;
+        },
+        "^!Error: out of memory while testing the stop's memory, press key\nsent: out of memory while testing the "
+        "stop's memory\n$");
+#endif
 }
 
 TEST(OutOfMemory, AnyOtherUncaughtErrorRemovesTheTemporariesAndAborts) {
