@@ -7,6 +7,10 @@
 
 #include "core/fatal.h"
 
+// AddressSanitizer brings its own allocation functions, which check every
+// allocation against its release: with it the program has no pool.
+#if !defined(__SANITIZE_ADDRESS__)
+
 namespace {
 
 // A stop takes a few kilobytes: its message, a batch file's encoded result,
@@ -57,3 +61,4 @@ void operator delete(void* p) noexcept { Release(p); }
 void operator delete[](void* p) noexcept { Release(p); }
 void operator delete(void* p, std::size_t) noexcept { Release(p); }
 void operator delete[](void* p, std::size_t) noexcept { Release(p); }
+#endif
