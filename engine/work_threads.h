@@ -1,17 +1,20 @@
 #pragma once
 // Work split into parts run on threads: part 0 on the calling thread, the
-// others each on a thread of its own. When the system has no thread to give,
-// the caller runs that part too, so the work is done all the same. Each
-// thread works on behalf of the caller: memory running out on it names what
-// the caller was doing.
+// others on the threads of the process's pool, which the caller helps once
+// its own part is done. The pool's threads are started once and wait for
+// work between calls: a call costs a wake-up, not a start of threads (half
+// a millisecond for a part per core, paid again at every step of an
+// analysis). When the system has no thread to give, the caller runs those
+// parts too, so the work is done all the same. Each thread works on behalf
+// of the caller: memory running out on it names what the caller was doing.
+// A part may itself split its work: its thread then helps with those parts
+// as any caller does, so no part waits for a thread that waits for it.
+// Parts are meant to be independent: none waits for another of its call.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <system_error>
 #include <thread>
-#include <vector>
-
-#include "core/out_of_memory.h"
+#include <type_traits>
 
 // Parts for work on n items where a thread is worth its start from `least`
 // items on: at most one per core and at most `most`, at least one.
@@ -20,21 +23,15 @@ inline unsigned PartsFor(std::size_t n, std::size_t least, std::size_t most = SI
     return static_cast<unsigned>(std::max<std::size_t>(1, std::min({cores, n / least, most})));
 }
 
+// run(context, part) for every part in [0, parts) (part 0 alone when parts
+// is 0). An exception escaping part 0, or a part the caller took over, is
+// thrown again here once every part has ended; one escaping a part on a
+// pool thread ends the program (std::terminate), as on a thread of its own.
+void RunPartsWith(unsigned parts, void (*run)(void* context, unsigned part), void* context);
+
 template <typename Work>
 void RunParts(unsigned parts, Work&& work) {
-    std::vector<std::thread> pool;
-    std::vector<unsigned> here{0};  // parts this thread runs itself
-    const Doing* doing = Doing::Current();
-    for (unsigned t = 1; t < parts; ++t) {
-        try {
-            pool.emplace_back([&work, doing, t] {
-                const Doing::OnBehalfOf on(doing);
-                work(t);
-            });
-        } catch (const std::system_error&) {
-            here.push_back(t);
-        }
-    }
-    for (unsigned t : here) work(t);
-    for (std::thread& th : pool) th.join();
+    RunPartsWith(
+        parts, [](void* w, unsigned part) { (*static_cast<std::remove_reference_t<Work>*>(w))(part); },
+        const_cast<void*>(static_cast<const void*>(&work)));
 }
