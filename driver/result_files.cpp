@@ -26,6 +26,7 @@ namespace {
 constexpr uint16_t FigureTics = 5;  // tics wanted per axis, as the display's default TicNumber
 constexpr int MostFieldNumbers = 8; // numbers on a field axis of a figure
 constexpr int MostBarNumbers = 7;   // numbers on the colour bar
+constexpr std::size_t CellsPerRun = 1 << 15;  // cells a thread takes at least
 
 // The cells with the density the plots show (the smoothed one while a
 // smoothing factor is set, never the significance view), in the convention
@@ -105,7 +106,8 @@ const std::vector<double>& DefaultContourFractions() {
 }
 
 std::string MakeDensityViews(const AGM& a, DensityViews& v) {
-    const std::vector<DensityCell> cells = CellsOf(a);
+    v.Cells = CellsOf(a);
+    const std::vector<DensityCell>& cells = v.Cells;
     if (cells.empty()) return "there is no density: the data have fewer than two FORCs that overlap";
     RegularGrid full;
     const std::string e = AverageOnGrid(cells, StepOf(a, cells), full);
@@ -123,17 +125,8 @@ std::string MakeDensityViews(const AGM& a, DensityViews& v) {
     }
     v.Grid = CropGrid(full, v.Window);
     if (v.Grid.NHc == 0) return "the field window holds no node of the density";
-    // The distribution and integral of the cells whose centre lies inside:
-    // exact for a sparse map too, where a node stands for two cells, one of
-    // which it does not see.
-    std::vector<DensityCell> inside;
-    inside.reserve(cells.size());
-    for (const DensityCell& c : cells) {
-        const double hc = (double(c.H1) + c.H2 - c.HRg - c.HRf) / 4, hb = (double(c.H1) + c.H2 + c.HRg + c.HRf) / 4;
-        if (hc >= v.Window.HcMin && hc <= v.Window.HcMax && hb >= v.Window.HbMin && hb <= v.Window.HbMax)
-            inside.push_back(c);
-    }
-    v.Profiles = ProfilesOfCells(inside, v.Grid);
+    // The distribution and integral of the cells whose centre lies inside.
+    v.Profiles = ProfilesOfCells(cells, v.Grid, v.Window);
     return "";
 }
 
@@ -216,7 +209,7 @@ double Percentile(std::vector<double> v, double p) {
 RegularGrid SignificanceGrid(const AGM& a, const DensityViews& views) {
     RegularGrid g;
     if (!HasSmoothedCells(a)) return g;
-    const std::vector<DensityCell> density = CellsOf(a);
+    const std::vector<DensityCell>& density = views.Cells;
     // The error in the density's convention (the factor of HalfDensity).
     std::vector<DensityCell> error = density;
     const float factor = DensityFactor(a);
@@ -237,34 +230,58 @@ std::string WriteForcFigureFiles(const AGM& a, const DensityViews& views, const 
                                  const std::string& stem, const FigureChoice& choice) {
     const FigureUnits u = FigureUnitsFor(a.UnitSystem == 1 ? 1 : 0, a.HalfDensity);
     std::string errors;
-    const std::vector<DensityCell> cells = CellsOf(a);
+    const std::vector<DensityCell>& cells = views.Cells;
     ForcFigure ff;
     ff.Title = title;
     ff.Colours = choice.Colours;
-    ff.Cells.reserve(cells.size());
+    ff.Cells = SelectInOrder<FigureCell>(
+        cells.size(), CellsPerRun, [&](std::size_t k) { return CoversArea(cells[k]); },
+        [&](std::size_t k) {
+            const DensityCell& c = cells[k];
+            FigureCell fc;
+            // Corners (H1, HRf), (H1, HRg), (H2, HRg), (H2, HRf) in the rotated plane.
+            const float h[4] = {c.H1, c.H1, c.H2, c.H2}, hr[4] = {c.HRf, c.HRg, c.HRg, c.HRf};
+            for (int j = 0; j < 4; ++j) {
+                fc.Hc[j] = (h[j] - hr[j]) / 2;
+                fc.Hb[j] = (h[j] + hr[j]) / 2;
+            }
+            fc.Value = c.Dens;
+            return fc;
+        });
+    // The cells' extent, and the colours set by the cells the figure shows:
+    // in runs on every core, taken in their order.
     const FieldWindow& w = views.Window;
+    struct Seen {
+        float cLo = INFINITY, cHi = -INFINITY, bLo = INFINITY, bHi = -INFINITY, dMax = 0, peak = 0;
+        std::vector<double> magnitudes;
+    };
+    const std::size_t n = ff.Cells.size();
+    const unsigned runs = PartsFor(n, CellsPerRun);
+    std::vector<Seen> seen(runs);
+    RunParts(runs, [&](unsigned r) {
+        Seen& s = seen[r];
+        for (std::size_t k = n * r / runs; k < n * (r + 1) / runs; ++k) {
+            const FigureCell& fc = ff.Cells[k];
+            for (int j = 0; j < 4; ++j) {
+                s.cLo = std::min(s.cLo, fc.Hc[j]), s.cHi = std::max(s.cHi, fc.Hc[j]);
+                s.bLo = std::min(s.bLo, fc.Hb[j]), s.bHi = std::max(s.bHi, fc.Hb[j]);
+            }
+            const double hcMid = (fc.Hc[0] + fc.Hc[2]) / 2, hbMid = (fc.Hb[0] + fc.Hb[2]) / 2;
+            if (std::isfinite(fc.Value) && InWindow(w, hcMid, hbMid)) {
+                s.dMax = std::max(s.dMax, std::fabs(fc.Value));
+                s.peak = std::max(s.peak, fc.Value);
+                if (choice.SaturatePercentile > 0) s.magnitudes.push_back(std::fabs(fc.Value));
+            }
+        }
+    });
     float cLo = INFINITY, cHi = -INFINITY, bLo = INFINITY, bHi = -INFINITY, dMax = 0, peak = 0;
     std::vector<double> magnitudes;
-    for (const DensityCell& c : cells) {
-        if (!CoversArea(c)) continue;
-        FigureCell fc;
-        // Corners (H1, HRf), (H1, HRg), (H2, HRg), (H2, HRf) in the rotated plane.
-        const float h[4] = {c.H1, c.H1, c.H2, c.H2}, hr[4] = {c.HRf, c.HRg, c.HRg, c.HRf};
-        for (int k = 0; k < 4; ++k) {
-            fc.Hc[k] = (h[k] - hr[k]) / 2;
-            fc.Hb[k] = (h[k] + hr[k]) / 2;
-            cLo = std::min(cLo, fc.Hc[k]), cHi = std::max(cHi, fc.Hc[k]);
-            bLo = std::min(bLo, fc.Hb[k]), bHi = std::max(bHi, fc.Hb[k]);
-        }
-        fc.Value = c.Dens;
-        // The colours are set by the cells the figure shows.
-        const double hcMid = (fc.Hc[0] + fc.Hc[2]) / 2, hbMid = (fc.Hb[0] + fc.Hb[2]) / 2;
-        if (std::isfinite(c.Dens) && InWindow(w, hcMid, hbMid)) {
-            dMax = std::max(dMax, std::fabs(c.Dens));
-            peak = std::max(peak, c.Dens);
-            if (choice.SaturatePercentile > 0) magnitudes.push_back(std::fabs(c.Dens));
-        }
-        ff.Cells.push_back(fc);
+    for (const Seen& s : seen) {
+        cLo = std::min(cLo, s.cLo), cHi = std::max(cHi, s.cHi);
+        bLo = std::min(bLo, s.bLo), bHi = std::max(bHi, s.bHi);
+        dMax = std::max(dMax, s.dMax);
+        peak = std::max(peak, s.peak);
+        magnitudes.insert(magnitudes.end(), s.magnitudes.begin(), s.magnitudes.end());
     }
     if (ff.Cells.empty()) return "";
     if (w.Valid()) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/density_cells.h"
 #include "engine/field_window.h"
 #include "engine/profiles.h"
 #include "engine/regular_grid.h"
@@ -37,6 +38,7 @@ const std::vector<double>& DefaultContourFractions();
 // AGM's Range chooses (every node with RangeChoice Full). Returns "" or why
 // there is none.
 struct DensityViews {
+    std::vector<DensityCell> Cells;  // the cells the plots show, in the exports' convention
     RegularGrid Grid;
     DensityProfiles Profiles;
     FieldWindow Window;   // the window the grid was cut to; invalid: the whole extent

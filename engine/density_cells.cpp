@@ -17,7 +17,7 @@ std::vector<DensityCell> CellsFromPlaquettes(const float* HI, const float* HR, c
     std::vector<DensityCell> cells;
     if (!HI || !HR || !Dens) return cells;
     const uint32_t n = nv / 6;
-    cells.resize(n);
+    cells = TouchedVector<DensityCell>(n);
     // Runs of cells on every core: each cell is its own vertices' alone.
     const unsigned parts = PartsFor(n, CellsPerPart);
     RunParts(parts, [&](unsigned p) {

@@ -6,7 +6,9 @@
 
 #include "core/named_values.h"
 #include "engine/agm.h"
+#include "engine/forc_runs.h"
 #include "engine/netinfo.h"
+#include "engine/work_threads.h"
 
 bool EndPointModeFromName(const std::string& name, EndPointMode& mode) {
     static const NamedValue<EndPointMode> names[] = {
@@ -28,6 +30,9 @@ bool LastStepOffGrid(double lastStep, double medianStep) {
 }
 
 namespace {
+
+// Points a thread takes at least: fewer are not worth its wake-up.
+constexpr std::size_t PointsPerRun = 1 << 14;
 
 // The median of the steps of points a .. last-1 (the last step left out).
 double MedianStep(const float* H, uint32_t a, uint32_t last) {
@@ -61,6 +66,15 @@ uint32_t TreatEndPoints(AGM& a, EndPointMode mode) {
     if (!a.iStart || !a.HData || !a.MData || a.NForc == 0) return 0;
     float* H = a.HData;
     float* M = a.MData;
+    // Each FORC's median step on every core: a FORC's points stay where they
+    // were read until it is worked on below, whatever was removed before it.
+    std::vector<double> medians(a.NForc, NAN);
+    const unsigned runs = PartsFor(a.iStart[a.NForc], PointsPerRun, a.NForc);
+    const std::vector<uint32_t> at = ForcRuns(a.iStart, a.NForc, a.iStart[a.NForc], runs);
+    RunParts(runs, [&](unsigned r) {
+        for (uint32_t f = at[r]; f < at[r + 1]; ++f)
+            if (a.iStart[f + 1] - a.iStart[f] >= 4) medians[f] = MedianStep(H, a.iStart[f], a.iStart[f + 1] - 1);
+    });
     uint32_t count = 0, removed = 0;
     for (uint16_t f = 0; f < a.NForc; ++f) {
         const uint32_t start = a.iStart[f], end = a.iStart[f + 1];
@@ -69,7 +83,7 @@ uint32_t TreatEndPoints(AGM& a, EndPointMode mode) {
         uint32_t keep = end - start;
         const uint32_t last = end - 1;
         if (keep >= 4) {
-            const double med = MedianStep(H, start, last);
+            const double med = medians[f];
             if (LastStepOffGrid(double(H[last]) - H[last - 1], med)) {
                 ++count;
                 if (mode == EndPointMode::Extrapolate) {

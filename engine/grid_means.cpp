@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/cell_bands.h"
+#include "engine/work_threads.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ std::string AverageOnGrid(const std::vector<DensityCell>& cells, double step, Re
     const std::string error = ResampleOnGrid(cells, step, grid);
     if (!error.empty() || grid.Dens.empty()) return error;
     // The defined nodes gather density x area, then divide by their area.
-    std::vector<float> area(grid.Dens.size(), 0.0f);
+    std::vector<float> area = TouchedVector<float>(grid.Dens.size(), 0.0f);
     for (float& v : grid.Dens)
         if (!std::isnan(v)) v = 0;
     // Bands of node rows on every core, each band's nodes written by its thread alone.

@@ -83,6 +83,13 @@ namespace {
 // Cells a thread takes at least: fewer are not worth its start.
 constexpr std::size_t CellsPerPart = 1 << 14;
 
+// Whether the cell's centre lies in the window (every cell without one).
+bool Inside(const DensityCell& c, const FieldWindow* w) {
+    if (!w) return true;
+    const double hc = (double(c.H1) + c.H2 - c.HRg - c.HRf) / 4, hb = (double(c.H1) + c.H2 + c.HRg + c.HRf) / 4;
+    return hc >= w->HcMin && hc <= w->HcMax && hb >= w->HbMin && hb <= w->HbMax;
+}
+
 // A cell's share of one bin of the distribution.
 struct BinShare {
     uint32_t bin;
@@ -91,13 +98,13 @@ struct BinShare {
 
 // The shares of cells [from, to) in the distribution's bins, in the cells'
 // order and for each cell in the bins' order.
-void SharesOfCells(const std::vector<DensityCell>& cells, const RegularGrid& grid, std::size_t from, std::size_t to,
-                   std::vector<BinShare>& shares) {
+void SharesOfCells(const std::vector<DensityCell>& cells, const RegularGrid& grid, const FieldWindow* inside,
+                   std::size_t from, std::size_t to, std::vector<BinShare>& shares) {
     const double s = grid.Step;
     const double last = double(grid.NHc) - 1;
     for (std::size_t k = from; k < to; ++k) {
         const DensityCell& c = cells[k];
-        if (std::isnan(c.Dens) || !CoversArea(c)) continue;
+        if (std::isnan(c.Dens) || !CoversArea(c) || !Inside(c, inside)) continue;
         const CellAlongHc cut(c);
         const double lo = cut.p, hi = cut.u;
         // Bins by the nearest node; a cell beyond the grid (a grid made
@@ -117,7 +124,10 @@ void SharesOfCells(const std::vector<DensityCell>& cells, const RegularGrid& gri
 
 }  // namespace
 
-DensityProfiles ProfilesOfCells(const std::vector<DensityCell>& cells, const RegularGrid& grid) {
+namespace {
+
+DensityProfiles ProfilesOfCellsIn(const std::vector<DensityCell>& cells, const RegularGrid& grid,
+                                  const FieldWindow* inside) {
     DensityProfiles p;
     PeakAndProfiles(grid, p);
     p.Coercivity.assign(grid.NHc, 0.0);
@@ -133,11 +143,11 @@ DensityProfiles ProfilesOfCells(const std::vector<DensityCell>& cells, const Reg
     const std::size_t n = cells.size();
     const auto share = [&](unsigned t) {
         shares[t].reserve(2 * (n * (t + 1) / runs - n * t / runs));
-        SharesOfCells(cells, grid, n * t / runs, n * (t + 1) / runs, shares[t]);
+        SharesOfCells(cells, grid, inside, n * t / runs, n * (t + 1) / runs, shares[t]);
     };
     const auto sum = [&] {
         for (const DensityCell& c : cells) {
-            if (std::isnan(c.Dens)) continue;
+            if (std::isnan(c.Dens) || !Inside(c, inside)) continue;
             // Signed area: a cell whose edges came the wrong way still adds its
             // own difference of moments, as in the per-cell export.
             integral += double(c.Dens) * (double(c.H2) - c.H1) * (double(c.HRf) - c.HRg);
@@ -155,6 +165,17 @@ DensityProfiles ProfilesOfCells(const std::vector<DensityCell>& cells, const Reg
     if (any) p.Integral = integral;
     p.MedianHc = MedianOfDistribution(p.Hc, p.Coercivity, s);
     return p;
+}
+
+}  // namespace
+
+DensityProfiles ProfilesOfCells(const std::vector<DensityCell>& cells, const RegularGrid& grid) {
+    return ProfilesOfCellsIn(cells, grid, nullptr);
+}
+
+DensityProfiles ProfilesOfCells(const std::vector<DensityCell>& cells, const RegularGrid& grid,
+                                const FieldWindow& inside) {
+    return ProfilesOfCellsIn(cells, grid, &inside);
 }
 
 DensityProfiles ProfilesOfGrid(const RegularGrid& grid) {

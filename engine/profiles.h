@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/density_cells.h"
+#include "engine/field_window.h"
 #include "engine/regular_grid.h"
 
 struct DensityProfiles {
@@ -34,6 +35,11 @@ struct DensityProfiles {
 // cell is missed or counted twice), the peak and the two profiles from the
 // grid resampled from them.
 DensityProfiles ProfilesOfCells(const std::vector<DensityCell>& cells, const RegularGrid& grid);
+// The same of the cells whose centre lies in the window (its edges
+// included): exact for a sparse map too, where a node stands for two cells,
+// one of which it does not see.
+DensityProfiles ProfilesOfCells(const std::vector<DensityCell>& cells, const RegularGrid& grid,
+                                const FieldWindow& inside);
 
 // From a density known only on grid nodes (a smoothed density): the same,
 // each node standing for a square of Step x Step in (Hc, Hb); undefined

@@ -93,7 +93,7 @@ std::string ResampleOnGrid(const std::vector<DensityCell>& cells, double step, R
     grid.Hb0 = hbRef + jLo * step;
     grid.NHc = static_cast<uint32_t>(ni);
     grid.NHb = static_cast<uint32_t>(nj);
-    grid.Dens.assign(static_cast<std::size_t>(grid.NHc) * grid.NHb, std::numeric_limits<float>::quiet_NaN());
+    grid.Dens = TouchedVector<float>(static_cast<std::size_t>(grid.NHc) * grid.NHb, std::numeric_limits<float>::quiet_NaN());
 
     // Each cell visits the nodes inside its bounding box in (Hc, Hb): about
     // one or two for cells of the grid's size, so this is linear in cells

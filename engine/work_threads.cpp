@@ -149,3 +149,20 @@ void RunPartsWith(unsigned parts, void (*run)(void*, unsigned), void* context) {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     PoolWith(std::max(cores - 1, parts - 1)).Run(parts, run, context);
 }
+
+namespace {
+
+constexpr std::size_t PageBytes = 4096;         // the smallest page of the systems we run on
+constexpr std::size_t TouchPerRun = 1u << 21;   // bytes a thread takes at least
+
+}  // namespace
+
+void TouchPages(void* at, std::size_t bytes) {
+    if (!at || bytes == 0) return;
+    volatile unsigned char* const base = static_cast<unsigned char*>(at);
+    const unsigned runs = PartsFor(bytes, TouchPerRun);
+    RunParts(runs, [&](unsigned r) {
+        const std::size_t from = bytes * r / runs, to = bytes * (r + 1) / runs;
+        for (std::size_t b = from; b < to; b += PageBytes) base[b] = 0;
+    });
+}

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <thread>
 #include <type_traits>
+#include <vector>
 
 // Parts for work on n items where a thread is worth its start from `least`
 // items on: at most one per core and at most `most`, at least one.
@@ -34,4 +35,43 @@ void RunParts(unsigned parts, Work&& work) {
     RunPartsWith(
         parts, [](void* w, unsigned part) { (*static_cast<std::remove_reference_t<Work>*>(w))(part); },
         const_cast<void*>(static_cast<const void*>(&work)));
+}
+
+// The pages of a block just allocated, first written on every core: the
+// system makes a page on its first write, and a large block written on one
+// thread waits for thousands of them one after the other (a value-filled
+// vector of 36 MB: 25 ms on one thread, 4 on fifteen). Only storage not yet
+// holding objects of its own is touched: a byte a page is set to zero.
+void TouchPages(void* at, std::size_t bytes);
+
+// n copies of fill in a vector whose pages were made on every core first.
+template <typename T>
+std::vector<T> TouchedVector(std::size_t n, const T& fill = T()) {
+    std::vector<T> v;
+    v.reserve(n);
+    TouchPages(v.data(), n * sizeof(T));
+    v.assign(n, fill);
+    return v;
+}
+
+// The items k of [0, n) that keep(k) takes, each as make(k), in their order,
+// on every core where there are `least` items a thread or more: each run of
+// items counts what it keeps, then writes them where the runs before it end.
+template <typename Out, typename Keep, typename Make>
+std::vector<Out> SelectInOrder(std::size_t n, std::size_t least, Keep&& keep, Make&& make) {
+    const unsigned runs = PartsFor(n, least);
+    std::vector<std::size_t> first(runs + 1, 0);
+    RunParts(runs, [&](unsigned r) {
+        std::size_t kept = 0;
+        for (std::size_t k = n * r / runs; k < n * (r + 1) / runs; ++k) kept += keep(k) ? 1 : 0;
+        first[r + 1] = kept;
+    });
+    for (unsigned r = 0; r < runs; ++r) first[r + 1] += first[r];
+    std::vector<Out> out = TouchedVector<Out>(first[runs]);
+    RunParts(runs, [&](unsigned r) {
+        std::size_t at = first[r];
+        for (std::size_t k = n * r / runs; k < n * (r + 1) / runs; ++k)
+            if (keep(k)) out[at++] = make(k);
+    });
+    return out;
 }
