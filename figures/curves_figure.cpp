@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/work_threads.h"
 #include "figures/line_colours.h"
 
 namespace {
@@ -67,20 +68,51 @@ std::vector<bool> KeptPoints(const std::vector<XY>& line, double tol) {
     return keep;
 }
 
-void StrokeLine(Canvas& c, const std::vector<XY>& line) {
-    if (line.size() < 2) return;
-    // A quarter of a device pixel: no visible change.
-    const std::vector<bool> keep = KeptPoints(line, 0.25 / c.PxPerPt);
-    cairo_move_to(c.Cr, line[0].x, line[0].y);
-    for (std::size_t i = 1; i < line.size(); ++i)
-        if (keep[i]) cairo_line_to(c.Cr, line[i].x, line[i].y);
-    // One stroke per curve: a single path of all curves, crossing itself
-    // everywhere, makes cairo's stroker many times slower.
-    cairo_stroke(c.Cr);
+// The points each piece of a curve keeps, in page coordinates: a curve is
+// cut into pieces where a point is not a finite number (a gap in the line
+// rather than a jump to nowhere); a piece of fewer than two points is none.
+std::vector<std::vector<XY>> PiecesOf(const CurvesFigure& fig, const PlotFrame& f, std::size_t a, std::size_t b,
+                                      double tol) {
+    std::vector<std::vector<XY>> pieces;
+    std::vector<XY> line;
+    auto close = [&] {
+        if (line.size() >= 2) {
+            const std::vector<bool> keep = KeptPoints(line, tol);
+            std::vector<XY>& kept = pieces.emplace_back();
+            for (std::size_t i = 0; i < line.size(); ++i)
+                if (keep[i]) kept.push_back(line[i]);
+        }
+        line.clear();
+    };
+    for (std::size_t i = a; i < b; ++i) {
+        if (!std::isfinite(fig.Field[i]) || !std::isfinite(fig.Moment[i])) {
+            close();
+            continue;
+        }
+        line.push_back({f.X(fig.Field[i]), f.Y(fig.Moment[i])});
+    }
+    close();
+    return pieces;
 }
+
+// Points of the curves a thread thins at least: fewer are not worth its wake-up.
+constexpr std::size_t PointsPerRun = 1 << 14;
 
 void DrawCurves(Canvas& c, const CurvesFigure& fig, const PlotFrame& f) {
     const std::size_t n = std::min(fig.Field.size(), fig.Moment.size());
+    const std::size_t curves = fig.Starts.empty() ? 0 : fig.Starts.size() - 1;
+    // A quarter of a device pixel: no visible change.
+    const double tol = 0.25 / c.PxPerPt;
+    // The curves thinned on every core, in runs of curves; drawn below in
+    // their order, as one thread would.
+    std::vector<std::vector<std::vector<XY>>> pieces(curves);
+    const unsigned runs = static_cast<unsigned>(std::min<std::size_t>(PartsFor(n, PointsPerRun), std::max<std::size_t>(curves, 1)));
+    RunParts(runs, [&](unsigned r) {
+        for (std::size_t k = curves * r / runs; k < curves * (r + 1) / runs; ++k) {
+            const std::size_t a = std::min<std::size_t>(fig.Starts[k], n), b = std::min<std::size_t>(fig.Starts[k + 1], n);
+            pieces[k] = PiecesOf(fig, f, a, b, tol);
+        }
+    });
     cairo_save(c.Cr);
     cairo_rectangle(c.Cr, f.X0, f.Y0, f.X1 - f.X0, f.Y1 - f.Y0);
     cairo_clip(c.Cr);
@@ -88,21 +120,14 @@ void DrawCurves(Canvas& c, const CurvesFigure& fig, const PlotFrame& f) {
     cairo_set_line_width(c.Cr, std::max(0.05 * c.FontPt, 0.35));
     cairo_set_line_join(c.Cr, CAIRO_LINE_JOIN_BEVEL);
     cairo_set_antialias(c.Cr, CAIRO_ANTIALIAS_FAST);
-    std::vector<XY> line;
-    for (std::size_t k = 0; k + 1 < fig.Starts.size(); ++k) {
-        const std::size_t a = fig.Starts[k], b = std::min<std::size_t>(fig.Starts[k + 1], n);
-        line.clear();
-        for (std::size_t i = a; i < b; ++i) {
-            if (!std::isfinite(fig.Field[i]) || !std::isfinite(fig.Moment[i])) {
-                // A gap in the line rather than a jump to nowhere.
-                StrokeLine(c, line);
-                line.clear();
-                continue;
-            }
-            line.push_back({f.X(fig.Field[i]), f.Y(fig.Moment[i])});
+    for (const std::vector<std::vector<XY>>& curve : pieces)
+        for (const std::vector<XY>& kept : curve) {
+            cairo_move_to(c.Cr, kept[0].x, kept[0].y);
+            for (std::size_t i = 1; i < kept.size(); ++i) cairo_line_to(c.Cr, kept[i].x, kept[i].y);
+            // One stroke per piece: a single path of all curves, crossing
+            // itself everywhere, makes cairo's stroker many times slower.
+            cairo_stroke(c.Cr);
         }
-        StrokeLine(c, line);
-    }
     cairo_restore(c.Cr);
 }
 
