@@ -45,7 +45,7 @@ Polygon Clip(const Polygon& p, double at) {
 double Area(const Polygon& p) {
     double twice = 0;
     for (int k = 0; k < p.N; ++k) {
-        const int n = (k + 1) % p.N;
+        const int n = k + 1 == p.N ? 0 : k + 1;  // not k % N: a division a corner, most of the time here
         twice += p.X[k] * p.Y[n] - p.X[n] * p.Y[k];
     }
     return std::fabs(twice) / 2;
