@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -410,6 +412,16 @@ void SendResult(const std::string& text) {
     std::_Exit(status);
 }
 
+// The file's process ends with its file: memory it frees stays its own for
+// its next arrays, and the heap grows in large steps. Each return to the
+// system and each small growth takes the process's memory map for itself,
+// and every thread making a page of its own waits for it (15 ms of a
+// million-point file on fifteen cores).
+void KeepFreedMemory() {
+    mallopt(M_TOP_PAD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
+}
+
 // A fatal stop in the file's process: its message is the file's error.
 void SendStop(const std::string& message) {
     if (Child.Pipe < 0) return;
@@ -450,6 +462,7 @@ void LeaveTheBatch(pid_t batch, const std::map<pid_t, Running>& running, const s
     // A file-size limit fails the write, which the file reports, instead
     // of ending the process before it can.
     signal(SIGXFSZ, SIG_IGN);
+    KeepFreedMemory();
     const int nul = open("/dev/null", O_RDONLY);
     if (nul >= 0) dup2(nul, 0), close(nul);
     dup2(console, 1);
@@ -596,6 +609,25 @@ struct Stopping {
 
 }  // namespace
 
+namespace {
+
+// Reaps those of the processes that have ended (all of them, waiting, with wait).
+void Reap(std::vector<pid_t>& ending, bool wait) {
+    for (std::size_t k = 0; k < ending.size();) {
+        int status;
+        pid_t got;
+        while ((got = waitpid(ending[k], &status, wait ? 0 : WNOHANG)) < 0 && errno == EINTR) {
+        }
+        if (got == 0) {
+            ++k;
+            continue;
+        }
+        ending.erase(ending.begin() + static_cast<long>(k));
+    }
+}
+
+}  // namespace
+
 int RunBatch(const BatchOptions& o, BatchFileFn analyse, const BatchPass& pass) {
     if (mkdir(o.OutDir.c_str(), 0777) != 0 && errno != EEXIST) {
         std::cout << "talvex --batch: cannot make the output folder " << o.OutDir << ": " << std::strerror(errno)
@@ -621,13 +653,18 @@ int RunBatch(const BatchOptions& o, BatchFileFn analyse, const BatchPass& pass) 
     WatchEndingSignals();
 
     std::map<pid_t, Running> running;
+    std::vector<pid_t> ending;
     std::vector<bool> ended(jobs.size(), false);
     std::size_t next = 0, done = 0;
     Stopping stopping;
     while (done < jobs.size()) {
+        Reap(ending, false);
         if (!stopping.On && EndingSignal()) stopping.Begin(running);
         if (stopping.On && running.empty()) break;
         while (!stopping.On && next < jobs.size() && static_cast<int>(running.size()) < slots.Jobs) {
+            // With none running, a process that has not yet ended may hold
+            // the last slot the system gives.
+            if (running.empty()) Reap(ending, true);
             const Start s = StartFile(o, jobs[next], next, analyse, !pass.Scout, running, results[next]);
             if (s == Start::Later) break;
             if (s == Start::Failed) ended[next] = true, ++done;
@@ -648,13 +685,22 @@ int RunBatch(const BatchOptions& o, BatchFileFn analyse, const BatchPass& pass) 
         const ssize_t acked = write(r.Ack, "k", 1);
         (void)acked;
         close(r.Ack);
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
         const BatchJob& job = jobs[r.Index];
         BatchResult& res = results[r.Index];
+        const bool result = DecodeResult(text, res);
+        // A process that sent its result only ends now: nothing waits for
+        // the system to take back its memory. One that did not is waited
+        // for, to say how it ended.
+        int status = 0;
+        if (result) {
+            if (waitpid(pid, &status, WNOHANG) == 0) ending.push_back(pid);
+            status = 0;
+        } else {
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }
         if (WIFSIGNALED(status)) RemoveLeftovers(o.OutDir, pid);
-        if (!DecodeResult(text, res)) {
+        if (!result) {
             res = BatchResult{};
             res.File = job.File;
             std::string why;
@@ -688,6 +734,9 @@ int RunBatch(const BatchOptions& o, BatchFileFn analyse, const BatchPass& pass) 
         if (bar) Bar(done, jobs.size());
     }
     if (bar) std::cout << "\r\033[K" << std::flush;
+    // The last processes end by themselves: the batch does not wait for
+    // the system to take back their memory.
+    Reap(ending, false);
     // A signal after the last file ended still ends the run by it, once the
     // summary is written.
     int sig = EndingSignal();
