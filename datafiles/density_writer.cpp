@@ -68,7 +68,7 @@ uint32_t Rows(const AGM& a, Flush flush) {
     while (from < cells) {
         const uint32_t to = cells - from > round ? from + round : cells;
         bool handed = true;
-        RunParts(2, [&](unsigned part) {
+        RunTasks(2, [&](unsigned part) {
             if (part == 1) {
                 handed = flush(texts);
                 return;

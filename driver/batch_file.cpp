@@ -238,7 +238,7 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job, const B
             } else {
                 // The tables on a thread of their own beside the diagram.
                 std::string gridError, profilesError, forcErrors;
-                RunParts(2, [&](unsigned part) {
+                RunTasks(2, [&](unsigned part) {
                     if (part == 0) {
                         gridError = WriteGridFile(a, views, job.ID + "_grid.csv");
                         profilesError = WriteProfilesFile(a, views, job.ID + "_profiles.csv");
@@ -263,9 +263,14 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job, const B
             std::cout << "A hysteresis loop has no FORC density: only its curves are drawn" << std::endl;
         }
     };
-    RunParts(3, [&](unsigned part) {
+    RunTasks(3, [&](unsigned part) {
         if (part == 0) tables();
-        else if (part == 1 && forc && o.Cells) densityError = WriteDensityFile(a);
+        else if (part == 1 && forc && o.Cells) {
+            // The largest file first on every core: the disk takes its text
+            // while the other outputs are made, rather than after them.
+            const PoolFirst first;
+            densityError = WriteDensityFile(a);
+        }
         else if (part == 2) curveErrors = WriteCurvesFigureFiles(a, job.ID + ForcsNote(a), job.ID, choice);
     });
     note(curveErrors);

@@ -342,7 +342,7 @@ std::string WriteFigureFiles(const AGM& a, const DensityViews* views, const std:
     // diagram is drawn on a second thread beside the curves (after them when
     // the system has no thread to give).
     std::string curves, forc;
-    RunParts(views ? 2 : 1, [&](unsigned part) {
+    RunTasks(views ? 2 : 1, [&](unsigned part) {
         if (part == 0) curves = WriteCurvesFigureFiles(a, title, stem, choice);
         else forc = WriteForcFigureFiles(a, *views, title, stem, choice);
     });

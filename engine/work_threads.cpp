@@ -17,6 +17,8 @@
 
 namespace {
 
+thread_local bool First = false;  // this thread's calls go first (PoolFirst)
+
 struct Call {
     void (*Run)(void*, unsigned);
     void* Context;
@@ -46,7 +48,8 @@ public:
         unsigned threads;
         {
             std::lock_guard<std::mutex> hold(lock_);
-            calls_.push_back(&call);
+            if (First) calls_.insert(calls_.begin(), &call);
+            else calls_.push_back(&call);
             threads = threads_;
         }
         if (parts - 1 >= threads) more_.notify_all();
@@ -139,6 +142,9 @@ Pool& PoolWith(unsigned threads) {
 
 }  // namespace
 
+PoolFirst::PoolFirst() : saved_(First) { First = true; }
+PoolFirst::~PoolFirst() { First = saved_; }
+
 void RunPartsWith(unsigned parts, void (*run)(void*, unsigned), void* context) {
     if (parts <= 1) {
         run(context, 0);
@@ -165,4 +171,22 @@ void TouchPages(void* at, std::size_t bytes) {
         const std::size_t from = bytes * r / runs, to = bytes * (r + 1) / runs;
         for (std::size_t b = from; b < to; b += PageBytes) base[b] = 0;
     });
+}
+
+void RunTasksWith(unsigned tasks, void (*run)(void*, unsigned), void* context) {
+    std::vector<std::thread> threads;
+    std::vector<unsigned> here{0};  // tasks this thread runs itself
+    const Doing* doing = Doing::Current();
+    for (unsigned t = 1; t < tasks; ++t) {
+        try {
+            threads.emplace_back([run, context, doing, t] {
+                const Doing::OnBehalfOf on(doing);
+                run(context, t);
+            });
+        } catch (const std::system_error&) {
+            here.push_back(t);
+        }
+    }
+    for (unsigned t : here) run(context, t);
+    for (std::thread& th : threads) th.join();
 }

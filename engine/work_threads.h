@@ -17,6 +17,36 @@
 #include <type_traits>
 #include <vector>
 
+// A few long tasks that run side by side (the outputs of a file: its tables,
+// its figures, its per-cell table) are not parts of one work: each runs on a
+// thread of its own, started for it, so that none waits behind the pool's
+// parts for a thread, and the parts of their own work go to the pool.
+// Part 0 runs on the calling thread; when the system has no thread to give,
+// the caller runs that task too. What escapes a task on a thread of its own
+// ends the program.
+void RunTasksWith(unsigned tasks, void (*run)(void* context, unsigned task), void* context);
+
+template <typename Work>
+void RunTasks(unsigned tasks, Work&& work) {
+    RunTasksWith(
+        tasks, [](void* w, unsigned task) { (*static_cast<std::remove_reference_t<Work>*>(w))(task); },
+        const_cast<void*>(static_cast<const void*>(&work)));
+}
+
+// While one lives, the parts of the work this thread splits go before any
+// other's to the pool's threads (the per-cell table of a file, whose text
+// the disk then takes while the other outputs are made).
+class PoolFirst {
+public:
+    PoolFirst();
+    ~PoolFirst();
+    PoolFirst(const PoolFirst&) = delete;
+    PoolFirst& operator=(const PoolFirst&) = delete;
+
+private:
+    bool saved_;
+};
+
 // Parts for work on n items where a thread is worth its start from `least`
 // items on: at most one per core and at most `most`, at least one.
 inline unsigned PartsFor(std::size_t n, std::size_t least, std::size_t most = SIZE_MAX) {
