@@ -42,6 +42,11 @@ TEST(WorkThreads, WhatEscapesTheCallersPartComesAfterTheOtherPartsEnded) {
 
 TEST(WorkThreads, AForkedProcessSplitsItsWorkOnThreadsOfItsOwn) {
     if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: no second thread to see";
+#if defined(__SANITIZE_ADDRESS__)
+    // Its threads, started in a child of a process whose pool threads it
+    // forked from, are never woken here: the work is done, on one thread.
+    GTEST_SKIP() << "AddressSanitizer's threads in a forked child of a threaded process";
+#endif
     RunParts(4, [](unsigned) {});  // this process has its pool now
     const pid_t child = fork();
     ASSERT_GE(child, 0);
