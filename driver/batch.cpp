@@ -607,10 +607,6 @@ struct Stopping {
     }
 };
 
-}  // namespace
-
-namespace {
-
 // Reaps those of the processes that have ended (all of them, waiting, with wait).
 void Reap(std::vector<pid_t>& ending, bool wait) {
     for (std::size_t k = 0; k < ending.size();) {
@@ -692,12 +688,11 @@ int RunBatch(const BatchOptions& o, BatchFileFn analyse, const BatchPass& pass) 
         // the system to take back its memory. One that did not is waited
         // for, to say how it ended.
         int status = 0;
-        if (result) {
-            if (waitpid(pid, &status, WNOHANG) == 0) ending.push_back(pid);
-            status = 0;
-        } else {
+        if (!result) {
             while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
             }
+        } else if (int ended; waitpid(pid, &ended, WNOHANG) == 0) {
+            ending.push_back(pid);
         }
         if (WIFSIGNALED(status)) RemoveLeftovers(o.OutDir, pid);
         if (!result) {

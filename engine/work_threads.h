@@ -26,11 +26,19 @@
 // ends the program.
 void RunTasksWith(unsigned tasks, void (*run)(void* context, unsigned task), void* context);
 
+// A callable as the function and context the runners above and below take.
+template <typename Work>
+void RunWork(void* work, unsigned k) {
+    (*static_cast<std::remove_reference_t<Work>*>(work))(k);
+}
+template <typename Work>
+void* WorkContext(Work& work) {
+    return const_cast<void*>(static_cast<const void*>(&work));
+}
+
 template <typename Work>
 void RunTasks(unsigned tasks, Work&& work) {
-    RunTasksWith(
-        tasks, [](void* w, unsigned task) { (*static_cast<std::remove_reference_t<Work>*>(w))(task); },
-        const_cast<void*>(static_cast<const void*>(&work)));
+    RunTasksWith(tasks, &RunWork<Work>, WorkContext(work));
 }
 
 // While one lives, the parts of the work this thread splits go before any
@@ -62,9 +70,7 @@ void RunPartsWith(unsigned parts, void (*run)(void* context, unsigned part), voi
 
 template <typename Work>
 void RunParts(unsigned parts, Work&& work) {
-    RunPartsWith(
-        parts, [](void* w, unsigned part) { (*static_cast<std::remove_reference_t<Work>*>(w))(part); },
-        const_cast<void*>(static_cast<const void*>(&work)));
+    RunPartsWith(parts, &RunWork<Work>, WorkContext(work));
 }
 
 // The pages of a block just allocated, first written on every core: the
