@@ -197,6 +197,12 @@ bool OutFile::Write(const void* data, std::size_t n) {
     return xsputn(static_cast<const char*>(data), want) == want && Ok();
 }
 
+void OutFile::Abandon() {
+    if (committed_) return;
+    Discard();
+    committed_ = true;
+}
+
 std::string OutFile::Commit() {
     if (committed_) return "";
     if (fd_ >= 0) {

@@ -47,6 +47,10 @@ public:
     // target. Returns "" on success, else the error text; on failure the
     // temporary is gone and the target untouched.
     std::string Commit();
+    // The writer decided against the file (the result it belongs to is no
+    // result): the temporary is removed, the target untouched, and it is no
+    // failed write.
+    void Abandon();
 
     // The temporaries of every file being written, removed and counted as
     // failed writes: the process is ending before their writers could finish

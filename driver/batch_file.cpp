@@ -17,6 +17,7 @@
 #include "datafiles/data_file.h"
 #include "datafiles/density_writer.h"
 #include "datafiles/file_kinds.h"
+#include "driver/figure_ahead.h"
 #include "driver/reset.h"
 #include "driver/result_files.h"
 #include "engine/agm.h"
@@ -174,7 +175,17 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job, const B
     a.AFlags |= AF_MR;
     if (forc) a.WantDensity();
     std::optional<Doing> doing(std::in_place, "analysing " + job.File);
-    const AnalysisPass pass = a.Analyse();
+    // The curves figure needs only the corrected points: it is drawn beside
+    // the plaquettes and the smoothing, and named once the map is whole.
+    const FigureChoice choice = ChoiceOf(o);
+    FigureAhead curves;
+    const AnalysisPass pass = a.Analyse([&] {
+        if (hooks.ChooseOnly) return;
+        curves.Start("writing the outputs of " + job.File, [&a, &choice, title = job.ID + ForcsNote(a),
+                                                             stem = job.ID](const KeepFigure& keep) {
+            return WriteCurvesFigureFiles(a, title, stem, choice, keep);
+        });
+    });
     // A map of part of the data is no result: nothing of it is written.
     if (forc && pass.Cells && !pass.Cells->Complete()) {
         r.Error = IncompleteMapLine(job.File, *pass.Cells);
@@ -223,12 +234,10 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job, const B
     };
     DensityViews views;
     // The outputs are independent of each other and nothing changes the
-    // analysis any more: the per-cell file (with --cells), the curves, the
-    // tables and the diagram are written on threads of their own (one after
-    // the other when the system has no thread to give).
-    const FigureChoice choice = ChoiceOf(o);
+    // analysis any more: the per-cell file (with --cells), the tables and
+    // the diagram are written on threads of their own (one after the other
+    // when the system has no thread to give), beside the curves.
     std::string densityError;  // printed by the writer
-    std::string curveErrors;
     auto tables = [&] {
         if (forc) {
             if (automatic) note(WriteSmoothingScoreFiles(a, chosen, job.ID, job.ID, choice));
@@ -263,17 +272,16 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job, const B
             std::cout << "A hysteresis loop has no FORC density: only its curves are drawn" << std::endl;
         }
     };
-    RunTasks(3, [&](unsigned part) {
+    RunTasks(forc && o.Cells ? 2 : 1, [&](unsigned part) {
         if (part == 0) tables();
-        else if (part == 1 && forc && o.Cells) {
+        else {
             // The largest file first on every core: the disk takes its text
             // while the other outputs are made, rather than after them.
             const PoolFirst first;
             densityError = WriteDensityFile(a);
         }
-        else if (part == 2) curveErrors = WriteCurvesFigureFiles(a, job.ID + ForcsNote(a), job.ID, choice);
     });
-    note(curveErrors);
+    note(curves.Finish(true));
     record(densityError);
     r.Ok = errors.empty();
     r.Error = errors;

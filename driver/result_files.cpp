@@ -165,7 +165,7 @@ std::vector<FigureFormat> FormatsOf(const FigureChoice& choice) {
 }  // namespace
 
 std::string WriteCurvesFigureFiles(const AGM& a, const std::string& title, const std::string& stem,
-                                   const FigureChoice& choice) {
+                                   const FigureChoice& choice, const KeepFigure& keep) {
     const FigureUnits u = FigureUnitsFor(a.UnitSystem == 1 ? 1 : 0, a.HalfDensity);
     std::string errors;
     // The measured curves, corrected as the analysis uses them.
@@ -186,7 +186,7 @@ std::string WriteCurvesFigureFiles(const AGM& a, const std::string& title, const
     cf.H = NumberedAxis(u.H, hLo, hHi, u.FieldScale, MostFieldNumbers);
     cf.M = NumberedAxis(u.M, mLo, mHi, 1, MostFieldNumbers);
     for (FigureFormat f : FormatsOf(choice))
-        errors = Join(errors, WriteCurvesFigure(stem + "_curves" + FigureExtension(f), cf, choice.Size, f));
+        errors = Join(errors, WriteCurvesFigure(stem + "_curves" + FigureExtension(f), cf, choice.Size, f, keep));
     return errors;
 }
 

@@ -13,6 +13,7 @@
 #include "engine/regular_grid.h"
 #include "engine/smoothing_choice.h"
 #include "figures/figure.h"
+#include "figures/figure_file.h"
 
 class AGM;
 
@@ -50,9 +51,10 @@ std::string MakeDensityViews(const AGM& a, DensityViews& views);
 std::string WriteGridFile(const AGM& a, const DensityViews& views, const std::string& path);
 std::string WriteProfilesFile(const AGM& a, const DensityViews& views, const std::string& path);
 // stem + "_curves" and stem + "_forc", with the extension of each format;
-// the FORC diagram only with views (a hysteresis loop has none).
+// the FORC diagram only with views (a hysteresis loop has none). The curves
+// need the corrected points only; keep is asked before each file is named.
 std::string WriteCurvesFigureFiles(const AGM& a, const std::string& title, const std::string& stem,
-                                   const FigureChoice& choice);
+                                   const FigureChoice& choice, const KeepFigure& keep = {});
 std::string WriteForcFigureFiles(const AGM& a, const DensityViews& views, const std::string& title,
                                  const std::string& stem, const FigureChoice& choice);
 std::string WriteFigureFiles(const AGM& a, const DensityViews* views, const std::string& title,

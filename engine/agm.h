@@ -3,6 +3,7 @@
 // settings that steer the computations. Its operations are defined in the
 // files of engine/ and datafiles/ that own them.
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <string>
 #include <vector>
@@ -180,7 +181,10 @@ public:
     // asks for it), the plaquettes, the smoothed density (SF > 0) and the
     // automatic saturation. No window is
     // needed; the display's refresh runs it before its uploads.
-    AnalysisPass Analyse();
+    // pointsFinal, when given, is called once the corrected points (HCor,
+    // MCor) are what the rest of the pass and its results take, before the
+    // plaquettes: what needs only them can start beside the rest.
+    AnalysisPass Analyse(const std::function<void()>& pointsFinal = {});
     // The next pass computes the plaquettes and their density also where no
     // display has asked for them (a batch file, a command that writes them).
     void WantDensity();

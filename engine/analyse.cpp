@@ -11,7 +11,7 @@
 #include "engine/saturation.h"
 #include "engine/string_model.h"
 
-AnalysisPass AGM::Analyse() {
+AnalysisPass AGM::Analyse(const std::function<void()>& pointsFinal) {
     Analysis& an = *TheAnalysis;
     AnalysisPass pass;
 
@@ -46,6 +46,8 @@ AnalysisPass AGM::Analyse() {
         HNet_Info->BufStale = 1;
         HNet_Info->DataStale = 0;
     }
+
+    if (pointsFinal) pointsFinal();
 
     bool newCells = false;
     if (PreisNet_Info && haveData && PreisNet_Info->DataStale) {

@@ -144,7 +144,7 @@ FileError WriteSvg(OutFile& file, const PageGeometry& g, const DrawFn& draw) {
 }
 
 std::string WriteFigure(const std::string& path, const FigureSize& size, FigureFormat format,
-                        const std::string& title, const DrawFn& draw) {
+                        const std::string& title, const DrawFn& draw, const KeepFigure& keep = {}) {
     // Opened first: a figure that cannot be drawn is a file not written as
     // much as one the disk refused, and counts as such.
     OutFile file(path);
@@ -159,6 +159,10 @@ std::string WriteFigure(const std::string& path, const FigureSize& size, FigureF
         case FigureFormat::Svg: err = WriteSvg(file, g, draw); break;
     }
     if (err.Failed()) return err.Text;
+    if (keep && !keep()) {
+        file.Abandon();
+        return "";
+    }
     return file.Commit();
 }
 
@@ -185,8 +189,8 @@ std::string WriteForcFigure(const std::string& path, const ForcFigure& fig, cons
 }
 
 std::string WriteCurvesFigure(const std::string& path, const CurvesFigure& fig, const FigureSize& size,
-                              FigureFormat format) {
-    return WriteFigure(path, size, format, fig.Title, [&](Canvas& c) { return DrawCurvesFigure(c, fig); });
+                              FigureFormat format, const KeepFigure& keep) {
+    return WriteFigure(path, size, format, fig.Title, [&](Canvas& c) { return DrawCurvesFigure(c, fig); }, keep);
 }
 
 std::string WriteScoresFigure(const std::string& path, const ScoresFigure& fig, const FigureSize& size,

@@ -7,6 +7,7 @@
 // every text is added as a real <text> element (font DejaVu Sans, placed
 // with cairo's metrics of that font, anchored start, middle or end so a
 // viewer lacking the font still aligns it).
+#include <functional>
 #include <string>
 
 #include "figures/figure.h"
@@ -20,8 +21,12 @@ const char* FigureExtension(FigureFormat format);  // ".png", ".pdf", ".svg"
 // a previous file at path is untouched and no temporary is left.
 std::string WriteForcFigure(const std::string& path, const ForcFigure& fig, const FigureSize& size,
                             FigureFormat format);
+// Asked once a figure is drawn and encoded, before it takes its name: false
+// leaves nothing of it (not counted as a failed write), "" returned. A figure
+// drawn while the result it belongs to is still being computed waits here.
+using KeepFigure = std::function<bool()>;
 std::string WriteCurvesFigure(const std::string& path, const CurvesFigure& fig, const FigureSize& size,
-                              FigureFormat format);
+                              FigureFormat format, const KeepFigure& keep = {});
 std::string WriteScoresFigure(const std::string& path, const ScoresFigure& fig, const FigureSize& size,
                               FigureFormat format);
 std::string WritePcaScoresFigure(const std::string& path, const PcaScoresFigure& fig, const FigureSize& size,

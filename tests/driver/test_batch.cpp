@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <cstdlib>
 #include <iostream>
@@ -390,6 +392,15 @@ TEST(IncompleteMap, NoOutputAndAFailureNamingTheFileAndTheForcs) {
         EXPECT_NE(summary.find(std::string(",failed,\"") + why), std::string::npos) << summary;
         for (const char* out : {"_dens.csv", "_grid.csv", "_profiles.csv", "_forc.png", "_curves.png"})
             EXPECT_FALSE(Exists(dir + "/out/swapped" + out)) << out;
+        // The curves, drawn while the map was computed, are left unwritten on
+        // purpose: no write failed, and no temporary stays.
+        const std::string log = ReadFile(dir + "/out/swapped.log");
+        EXPECT_EQ(log.find("could not be written"), std::string::npos) << log;
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir + "/out"))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"summary.csv", "swapped.log"}));
     }
     const struct {
         const char* command;
