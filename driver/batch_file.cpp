@@ -29,6 +29,7 @@
 #include "engine/window_stats.h"
 #include "engine/work_threads.h"
 #include "figures/page.h"
+#include "figures/page_image.h"
 
 namespace {
 
@@ -120,7 +121,20 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job, const B
     a.DropFirst = o.DropFirst ? 2 : 0;
     a.DropRight = static_cast<uint16_t>(o.DropRight);
     TheScript->Remanence = o.Remanence;
-    ReadDataFile(a);
+    const FigureChoice choice = ChoiceOf(o);
+    const bool automatic = o.Smoothing.rfind("auto", 0) == 0;
+    // The figures' pages are made on other cores while the file is read: the
+    // memory of a page, taken by the thread that paints it, took as long as
+    // its painting.
+    RunTasks(2, [&](unsigned task) {
+        if (task == 0) {
+            ReadDataFile(a);
+        } else if (!hooks.ChooseOnly && choice.Png) {
+            const PageGeometry g = GeometryOf(choice.Size, FigureFormat::Png);
+            // The curves, the diagram, and the scores of the factors chosen from.
+            if (g.Error.empty()) PreparePageImages(g.WidthPx, g.HeightPx, automatic ? 3 : 2);
+        }
+    });
     r.Kind = KindName(a.AGMode);
     r.Kind += ForcsNote(a);
     r.UnitSystem = a.UnitSystem == 1 ? "SI" : "cgs";
@@ -156,7 +170,6 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job, const B
         a.DriftOn = 1;
         a.DriftFactor = o.Drift;
     }
-    const bool automatic = o.Smoothing.rfind("auto", 0) == 0;
     SmoothingSettings smoothing;
     if (!automatic) {
         // Checked with the options, but a set analysis hands its own choice on.
@@ -177,7 +190,6 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job, const B
     std::optional<Doing> doing(std::in_place, "analysing " + job.File);
     // The curves figure needs only the corrected points: it is drawn beside
     // the plaquettes and the smoothing, and named once the map is whole.
-    const FigureChoice choice = ChoiceOf(o);
     FigureAhead curves;
     const AnalysisPass pass = a.Analyse([&] {
         if (hooks.ChooseOnly) return;

@@ -11,3 +11,9 @@
 // the surface. A surface in an error status when none can be made, as
 // cairo_image_surface_create gives.
 cairo_surface_t* NewPageImage(int w, int h);
+
+// Makes ready that many pages of w x h pixels (less those still ready), on
+// several cores, for the next NewPageImage calls of that size: a thread with
+// other work to do meanwhile (the file being read) takes the wait for their
+// memory off the figures' own.
+void PreparePageImages(int w, int h, unsigned count);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "figures/page_image.h"
 
@@ -39,6 +40,37 @@ TEST(PageImage, ZeroAndWritableAtEverySize) {
         EXPECT_EQ(reinterpret_cast<uint32_t*>(data + (s.h - 1) * stride)[s.w - 1] & 0xffffff, 0xffffffu);
         cairo_surface_destroy(image);
     }
+}
+
+// Pages made ahead are handed out as the size's next pages: zero, writable,
+// each once; a size not made ahead gets a page of its own as before.
+TEST(PageImage, PagesMadeAheadAreZeroAndGivenOnce) {
+    const int w = 1200, h = 900;
+    PreparePageImages(w, h, 2);
+    PreparePageImages(w, h, 2);  // still two ready: no more are made
+    std::vector<cairo_surface_t*> pages;
+    for (const auto& [pw, ph] : {std::pair{w, h}, std::pair{w, h}, std::pair{w, h}, std::pair{w, h + 1}})
+        pages.push_back(NewPageImage(pw, ph));
+    for (cairo_surface_t* page : pages) {
+        ASSERT_EQ(cairo_surface_status(page), CAIRO_STATUS_SUCCESS);
+        const int pw = cairo_image_surface_get_width(page), ph = cairo_image_surface_get_height(page);
+        const int stride = cairo_image_surface_get_stride(page);
+        uint8_t* data = cairo_image_surface_get_data(page);
+        int nonzero = 0;
+        for (int y = 0; y < ph; ++y)
+            for (int x = 0; x < pw; ++x) nonzero += reinterpret_cast<uint32_t*>(data + y * stride)[x] != 0;
+        EXPECT_EQ(nonzero, 0);
+        cairo_t* cr = cairo_create(page);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(page);
+    }
+    // No two pages share their memory.
+    for (std::size_t k = 0; k < pages.size(); ++k)
+        for (std::size_t j = k + 1; j < pages.size(); ++j)
+            EXPECT_NE(cairo_image_surface_get_data(pages[k]), cairo_image_surface_get_data(pages[j]));
+    for (cairo_surface_t* page : pages) cairo_surface_destroy(page);
 }
 
 TEST(PageImage, SizeCairoRefusesGivesItsErrorSurface) {
