@@ -204,6 +204,7 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job, const B
         std::cout << r.Error << std::endl;
         return r;
     }
+    curves.Decide(true);
     SmoothingChoice chosen;
     if (automatic && forc) {
         // Chosen on the corrected points; the next pass computes only the smoothing.
@@ -253,18 +254,21 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job, const B
     auto tables = [&] {
         if (forc) {
             if (automatic) note(WriteSmoothingScoreFiles(a, chosen, job.ID, job.ID, choice));
-            const std::string e = MakeDensityViews(a, views);
+            const std::string e = MakeDensityViewsButProfiles(a, views);
             if (!e.empty()) {
                 note("No density grid for " + job.File + ": " + e);
             } else {
-                // The tables on a thread of their own beside the diagram.
+                // The tables on threads of their own beside the diagram,
+                // which needs no profiles.
                 std::string gridError, profilesError, forcErrors;
-                RunTasks(2, [&](unsigned part) {
+                RunTasks(3, [&](unsigned part) {
                     if (part == 0) {
-                        gridError = WriteGridFile(a, views, job.ID + "_grid.csv");
-                        profilesError = WriteProfilesFile(a, views, job.ID + "_profiles.csv");
-                    } else {
                         forcErrors = WriteForcFigureFiles(a, views, job.ID + ForcsNote(a), job.ID, choice);
+                    } else if (part == 1) {
+                        gridError = WriteGridFile(a, views, job.ID + "_grid.csv");
+                    } else {
+                        ProfileViews(views);
+                        profilesError = WriteProfilesFile(a, views, job.ID + "_profiles.csv");
                     }
                 });
                 note(gridError);

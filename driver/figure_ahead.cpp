@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "core/out_of_memory.h"
+#include "engine/work_threads.h"
 
 FigureAhead::~FigureAhead() {
     if (!finished_) Finish(false);
@@ -14,6 +15,7 @@ void FigureAhead::Start(const std::string& doing, Writer write) {
     try {
         thread_ = std::thread([this, write, doing] {
             const Doing at(doing);
+            const PoolLast behind;
             errors_ = write([this] { return Verdict(); });
         });
     } catch (const std::system_error&) {
@@ -27,14 +29,20 @@ bool FigureAhead::Verdict() {
     return state_ == State::Keep;
 }
 
-std::string FigureAhead::Finish(bool keep) {
-    if (finished_) return "";
-    finished_ = true;
+void FigureAhead::Decide(bool keep) {
     {
         std::lock_guard<std::mutex> hold(lock_);
+        if (state_ != State::Open) return;
         state_ = keep ? State::Keep : State::Drop;
     }
     decided_.notify_all();
+}
+
+std::string FigureAhead::Finish(bool keep) {
+    if (finished_) return "";
+    finished_ = true;
+    Decide(keep);
+    keep = state_ == State::Keep;
     if (thread_.joinable()) thread_.join();
     else if (later_ && keep) errors_ = later_([] { return true; });
     return keep ? errors_ : "";

@@ -29,8 +29,11 @@ public:
     // Finish(true).
     void Start(const std::string& doing, Writer write);
     bool Started() const { return started_; }
-    // The verdict: waits for the figure and returns its errors ("" when it
-    // was not started or not kept).
+    // The verdict, as soon as it is known: a figure kept takes its name as
+    // soon as it is drawn. Only the first verdict counts.
+    void Decide(bool keep);
+    // The verdict, unless given before; waits for the figure and returns its
+    // errors ("" when it was not started or not kept).
     std::string Finish(bool keep);
 
 private:

@@ -26,7 +26,7 @@ namespace {
 constexpr uint16_t FigureTics = 5;  // tics wanted per axis, as the display's default TicNumber
 constexpr int MostFieldNumbers = 8; // numbers on a field axis of a figure
 constexpr int MostBarNumbers = 7;   // numbers on the colour bar
-constexpr std::size_t CellsPerRun = 1 << 15;  // cells a thread takes at least
+constexpr std::size_t CellsPerRun = 1 << 13;  // cells a thread takes at least
 
 // The cells with the density the plots show (the smoothed one while a
 // smoothing factor is set, never the significance view), in the convention
@@ -106,6 +106,17 @@ const std::vector<double>& DefaultContourFractions() {
 }
 
 std::string MakeDensityViews(const AGM& a, DensityViews& v) {
+    const std::string e = MakeDensityViewsButProfiles(a, v);
+    if (e.empty()) ProfileViews(v);
+    return e;
+}
+
+void ProfileViews(DensityViews& v) {
+    // The distribution and integral of the cells whose centre lies inside the window.
+    v.Profiles = v.Window.Valid() ? ProfilesOfCells(v.Cells, v.Grid, v.Window) : ProfilesOfCells(v.Cells, v.Grid);
+}
+
+std::string MakeDensityViewsButProfiles(const AGM& a, DensityViews& v) {
     v.Cells = CellsOf(a);
     const std::vector<DensityCell>& cells = v.Cells;
     if (cells.empty()) return "there is no density: the data have fewer than two FORCs that overlap";
@@ -120,13 +131,10 @@ std::string MakeDensityViews(const AGM& a, DensityViews& v) {
     }
     if (!v.Window.Valid()) {
         v.Grid = std::move(full);
-        v.Profiles = ProfilesOfCells(cells, v.Grid);
         return "";
     }
     v.Grid = CropGrid(full, v.Window);
     if (v.Grid.NHc == 0) return "the field window holds no node of the density";
-    // The distribution and integral of the cells whose centre lies inside.
-    v.Profiles = ProfilesOfCells(cells, v.Grid, v.Window);
     return "";
 }
 

@@ -45,6 +45,10 @@ struct DensityViews {
     FieldWindow Window;   // the window the grid was cut to; invalid: the whole extent
 };
 std::string MakeDensityViews(const AGM& a, DensityViews& views);
+// The same without the profiles, which ProfileViews adds: what needs only
+// the cells, the grid and the window (the FORC diagram) need not wait for them.
+std::string MakeDensityViewsButProfiles(const AGM& a, DensityViews& views);
+void ProfileViews(DensityViews& views);
 
 // Each returns "" when the file (every file) was written, else the error
 // texts; what could be written is written.

@@ -18,12 +18,14 @@
 namespace {
 
 thread_local bool First = false;  // this thread's calls go first (PoolFirst)
+thread_local bool Last = false;   // this thread's calls go last (PoolLast)
 
 struct Call {
     void (*Run)(void*, unsigned);
     void* Context;
     unsigned Parts;
     const Doing* For;     // what the caller is doing
+    bool Last;            // behind every call not made so
     unsigned Next = 1;    // the next part not taken; part 0 is the caller's
     unsigned Running = 0; // parts taken by pool threads and not ended
 };
@@ -44,12 +46,13 @@ public:
     }
 
     void Run(unsigned parts, void (*run)(void*, unsigned), void* context) {
-        Call call{run, context, parts, Doing::Current()};
+        Call call{run, context, parts, Doing::Current(), Last && !First};
         unsigned threads;
         {
             std::lock_guard<std::mutex> hold(lock_);
             if (First) calls_.insert(calls_.begin(), &call);
-            else calls_.push_back(&call);
+            else if (call.Last) calls_.push_back(&call);
+            else calls_.insert(std::find_if(calls_.begin(), calls_.end(), [](const Call* c) { return c->Last; }), &call);
             threads = threads_;
         }
         if (parts - 1 >= threads) more_.notify_all();
@@ -143,6 +146,8 @@ Pool& PoolWith(unsigned threads) {
 }  // namespace
 
 PoolFirst::PoolFirst() : saved_(First) { First = true; }
+PoolLast::PoolLast() : saved_(Last) { Last = true; }
+PoolLast::~PoolLast() { Last = saved_; }
 PoolFirst::~PoolFirst() { First = saved_; }
 
 void RunPartsWith(unsigned parts, void (*run)(void*, unsigned), void* context) {
@@ -159,7 +164,7 @@ void RunPartsWith(unsigned parts, void (*run)(void*, unsigned), void* context) {
 namespace {
 
 constexpr std::size_t PageBytes = 4096;         // the smallest page of the systems we run on
-constexpr std::size_t TouchPerRun = 1u << 21;   // bytes a thread takes at least
+constexpr std::size_t TouchPerRun = 1u << 18;   // bytes a thread takes at least
 
 }  // namespace
 

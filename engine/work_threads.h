@@ -55,6 +55,21 @@ private:
     bool saved_;
 };
 
+// While one lives, the parts of the work this thread splits wait behind
+// those of every other call (a figure drawn ahead beside the analysis, which
+// has time until the analysis ends: its parts take the cores the analysis
+// leaves free, and the analysis never waits behind them).
+class PoolLast {
+public:
+    PoolLast();
+    ~PoolLast();
+    PoolLast(const PoolLast&) = delete;
+    PoolLast& operator=(const PoolLast&) = delete;
+
+private:
+    bool saved_;
+};
+
 // Parts for work on n items where a thread is worth its start from `least`
 // items on: at most one per core and at most `most`, at least one.
 inline unsigned PartsFor(std::size_t n, std::size_t least, std::size_t most = SIZE_MAX) {

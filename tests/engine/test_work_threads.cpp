@@ -1,11 +1,13 @@
 // The pool that runs split work: every part once, also of work split
 // inside a part; what escapes the caller's part after the others ended; a
-// forked process with threads of its own; runs selected in order.
+// forked process with threads of its own; background work behind later
+// work; runs selected in order.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -69,6 +71,62 @@ TEST(WorkThreads, AForkedProcessSplitsItsWorkOnThreadsOfItsOwn) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Work split while a PoolLast lives waits behind every other call: a call
+// made later still gets the pool's threads first, so it is not left to its
+// caller alone behind a long queue of background parts.
+TEST(WorkThreads, BackgroundPartsWaitBehindLaterWork) {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    if (cores < 2) GTEST_SKIP() << "one core: no pool thread to take a part";
+    std::atomic<bool> release{false};
+    std::atomic<int> backgroundStarted{0};
+    std::thread background([&] {
+        const PoolLast behind;
+        // Many more parts than threads, each held until the other call ran.
+        RunParts(40 * cores, [&](unsigned) {
+            ++backgroundStarted;
+            while (!release) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        });
+    });
+    const auto started = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (backgroundStarted < static_cast<int>(cores) && std::chrono::steady_clock::now() < started)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (backgroundStarted < static_cast<int>(cores)) {
+        release = true;
+        background.join();
+        GTEST_SKIP() << "the system gave the pool fewer threads than cores";
+    }
+    // Two parts, the first held until the second runs on a pool thread: the
+    // first thread freed from a background part takes it, before the
+    // background parts queued since.
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<bool> onPool{false};
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        release = true;  // frees the pool threads, whatever the order
+    });
+    const int queuedBefore = backgroundStarted;
+    int startedWhenTaken = -1;
+    std::mutex m;
+    RunParts(2, [&](unsigned p) {
+        if (p == 0) {
+            // Held until a pool thread has the other part (or long past the release).
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (!onPool && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+        } else if (std::this_thread::get_id() != caller) {
+            std::lock_guard<std::mutex> hold(m);
+            startedWhenTaken = backgroundStarted;
+            onPool = true;
+        }
+    });
+    releaser.join();
+    background.join();
+    ASSERT_TRUE(onPool) << "the second part ran on its caller";
+    // Taken by the first pool thread freed, before the background parts
+    // queued behind it: at most one more background part a core had begun.
+    EXPECT_LE(startedWhenTaken, queuedBefore + static_cast<int>(cores)) << "taken after the queued background parts";
 }
 
 TEST(WorkThreads, SelectedItemsKeepTheirOrderWhateverTheRuns) {
