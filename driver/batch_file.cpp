@@ -28,6 +28,7 @@
 #include "engine/field_window.h"
 #include "engine/window_stats.h"
 #include "engine/work_threads.h"
+#include "figures/font_check.h"
 #include "figures/page.h"
 #include "figures/page_image.h"
 
@@ -123,17 +124,19 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job, const B
     TheScript->Remanence = o.Remanence;
     const FigureChoice choice = ChoiceOf(o);
     const bool automatic = o.Smoothing.rfind("auto", 0) == 0;
-    // The figures' pages are made on other cores while the file is read: the
-    // memory of a page, taken by the thread that paints it, took as long as
-    // its painting.
+    // The figures' font and pages are made ready on other cores while the
+    // file is read: the memory of a page, taken by the thread that paints
+    // it, took as long as its painting.
     RunTasks(2, [&](unsigned task) {
         if (task == 0) {
             ReadDataFile(a);
-        } else if (!hooks.ChooseOnly && choice.Png) {
-            const PageGeometry g = GeometryOf(choice.Size, FigureFormat::Png);
-            // The curves, the diagram, and the scores of the factors chosen from.
-            if (g.Error.empty()) PreparePageImages(g.WidthPx, g.HeightPx, automatic ? 3 : 2);
+            return;
         }
+        if (hooks.ChooseOnly) return;
+        FigureFontProblem();  // the font read, once a process
+        const PageGeometry g = GeometryOf(choice.Size, FigureFormat::Png);
+        // The curves, the diagram, and the scores of the factors chosen from.
+        if (choice.Png && g.Error.empty()) PreparePageImages(g.WidthPx, g.HeightPx, automatic ? 3 : 2);
     });
     r.Kind = KindName(a.AGMode);
     r.Kind += ForcsNote(a);

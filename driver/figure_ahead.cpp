@@ -15,7 +15,7 @@ void FigureAhead::Start(const std::string& doing, Writer write) {
     try {
         thread_ = std::thread([this, write, doing] {
             const Doing at(doing);
-            const PoolLast behind;
+            const PoolLast behind(&undecided_);
             errors_ = write([this] { return Verdict(); });
         });
     } catch (const std::system_error&) {
@@ -35,6 +35,7 @@ void FigureAhead::Decide(bool keep) {
         if (state_ != State::Open) return;
         state_ = keep ? State::Keep : State::Drop;
     }
+    undecided_ = false;
     decided_.notify_all();
 }
 

@@ -4,6 +4,7 @@
 // computed, and named only once the file's result is known to be one. Its
 // drawing waits at the end for that verdict: kept, it is committed; not,
 // nothing of it is left and no write failed.
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -42,6 +43,9 @@ private:
     std::mutex lock_;
     std::condition_variable decided_;
     enum class State { Open, Keep, Drop } state_ = State::Open;
+    // Till the verdict (the analysis is done) the figure's parts wait
+    // behind the analysis' on the pool.
+    std::atomic<bool> undecided_{true};
     bool started_ = false;
     bool finished_ = false;
     Writer later_;  // no thread was given

@@ -18,7 +18,8 @@
 namespace {
 
 thread_local bool First = false;  // this thread's calls go first (PoolFirst)
-thread_local bool Last = false;   // this thread's calls go last (PoolLast)
+thread_local bool Last = false;   // this thread's calls go last (PoolLast)...
+thread_local const std::atomic<bool>* LastWhile = nullptr;  // ...while this holds, if set
 
 struct Call {
     void (*Run)(void*, unsigned);
@@ -46,7 +47,7 @@ public:
     }
 
     void Run(unsigned parts, void (*run)(void*, unsigned), void* context) {
-        Call call{run, context, parts, Doing::Current(), Last && !First};
+        Call call{run, context, parts, Doing::Current(), Last && !First && (!LastWhile || LastWhile->load())};
         unsigned threads;
         {
             std::lock_guard<std::mutex> hold(lock_);
@@ -146,8 +147,14 @@ Pool& PoolWith(unsigned threads) {
 }  // namespace
 
 PoolFirst::PoolFirst() : saved_(First) { First = true; }
-PoolLast::PoolLast() : saved_(Last) { Last = true; }
-PoolLast::~PoolLast() { Last = saved_; }
+PoolLast::PoolLast(const std::atomic<bool>* during) : saved_(Last), savedWhile_(LastWhile) {
+    Last = true;
+    LastWhile = during;
+}
+PoolLast::~PoolLast() {
+    Last = saved_;
+    LastWhile = savedWhile_;
+}
 PoolFirst::~PoolFirst() { First = saved_; }
 
 void RunPartsWith(unsigned parts, void (*run)(void*, unsigned), void* context) {

@@ -11,6 +11,7 @@
 // as any caller does, so no part waits for a thread that waits for it.
 // Parts are meant to be independent: none waits for another of its call.
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <thread>
@@ -56,18 +57,20 @@ private:
 };
 
 // While one lives, the parts of the work this thread splits wait behind
-// those of every other call (a figure drawn ahead beside the analysis, which
-// has time until the analysis ends: its parts take the cores the analysis
-// leaves free, and the analysis never waits behind them).
+// those of every other call, as long as `during` holds (always without
+// one): a figure drawn ahead beside the analysis has time while the
+// analysis runs, its parts take the cores the analysis leaves free, and the
+// analysis never waits behind them; afterwards its parts queue as any.
 class PoolLast {
 public:
-    PoolLast();
+    explicit PoolLast(const std::atomic<bool>* during = nullptr);
     ~PoolLast();
     PoolLast(const PoolLast&) = delete;
     PoolLast& operator=(const PoolLast&) = delete;
 
 private:
     bool saved_;
+    const std::atomic<bool>* savedWhile_;
 };
 
 // Parts for work on n items where a thread is worth its start from `least`
