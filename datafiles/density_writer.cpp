@@ -122,14 +122,12 @@ std::string WriteDensityCsv(const AGM& a, const std::string& path, uint32_t& row
     return file.Commit();
 }
 
-std::string WriteDensityFile(const AGM& a) {
+std::string WriteDensityFile(const AGM& a, std::string* line) {
     const std::string name = TheScript->runID + "_dens.csv";
     uint32_t rows = 0;
     const std::string error = WriteDensityCsv(a, name, rows);
-    if (!error.empty()) {
-        std::cout << error << std::endl;
-        return error;
-    }
-    std::cout << "Wrote " << rows << " plaquettes to " << name << std::endl;
-    return "";
+    const std::string said = error.empty() ? "Wrote " + std::to_string(rows) + " plaquettes to " + name : error;
+    if (line) *line = said;
+    else std::cout << said << std::endl;
+    return error;
 }

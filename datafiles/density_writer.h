@@ -37,5 +37,7 @@ bool PlaquettesStale(const AGM& a);
 
 // Writes the plaquettes as they are to runID + "_dens.csv" and reports it;
 // the command "writeDensity" brings them up to date first.
-// Returns "" or the error text, which it has printed.
-std::string WriteDensityFile(const AGM& a);
+// Returns "" or the error text, which it has printed. With line, the
+// console's line (the error or "Wrote N plaquettes to ...") is put there
+// instead, for a caller writing other outputs beside it to print in its place.
+std::string WriteDensityFile(const AGM& a, std::string* line = nullptr);

@@ -253,7 +253,7 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job, const B
     // analysis any more: the per-cell file (with --cells), the tables and
     // the diagram are written on threads of their own (one after the other
     // when the system has no thread to give), beside the curves.
-    std::string densityError;  // printed by the writer
+    std::string densityError, densityLine;
     auto tables = [&] {
         if (forc) {
             if (automatic) note(WriteSmoothingScoreFiles(a, chosen, job.ID, job.ID, choice));
@@ -297,10 +297,12 @@ BatchResult AnalyseBatchFile(const BatchOptions& o, const BatchJob& job, const B
             // The largest file first on every core: the disk takes its text
             // while the other outputs are made, rather than after them.
             const PoolFirst first;
-            densityError = WriteDensityFile(a);
+            densityError = WriteDensityFile(a, &densityLine);
         }
     });
     note(curves.Finish(true));
+    // Said after the others: the log's order is not the order the outputs happened to end in.
+    if (!densityLine.empty()) std::cout << densityLine << std::endl;
     record(densityError);
     r.Ok = errors.empty();
     r.Error = errors;

@@ -375,6 +375,23 @@ std::string SwappedForcs() {
     return out;
 }
 
+// The outputs are written side by side; the log says what each did in one
+// order, whichever ended first: the per-cell table's line after the
+// others' (here the noise warning of the exact density of an irregular file).
+TEST(BatchLog, ThePerCellTablesLineComesAfterTheOtherOutputs) {
+    const std::string dir = MakeTempDir();
+    WriteFile(dir + "/ir.frc", ReadFile(Sample("sample_irforc.frc")));
+    for (int run = 0; run < 5; ++run) {
+        const RunResult r = RunTalvex({"--batch", "--quiet", "--cells", "--smoothing", "0", "--out", "out", "ir.frc"}, dir);
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::string log = ReadFile(dir + "/out/ir.log");
+        const std::size_t warning = log.find("Warning: "), wrote = log.find("Wrote 1302 plaquettes to ir_dens.csv\n");
+        ASSERT_NE(warning, std::string::npos) << log;
+        ASSERT_NE(wrote, std::string::npos) << log;
+        EXPECT_LT(warning, wrote) << log;
+    }
+}
+
 TEST(IncompleteMap, NoOutputAndAFailureNamingTheFileAndTheForcs) {
     const std::string dir = MakeTempDir();
     WriteFile(dir + "/swapped.agm", SwappedForcs());
