@@ -12,6 +12,24 @@
 
 namespace {
 
+// Every pixel zero, and cairo draws into all of them: the last one too.
+void ExpectZeroAndWritable(cairo_surface_t* image) {
+    const int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    uint8_t* data = cairo_image_surface_get_data(image);
+    ASSERT_NE(data, nullptr);
+    int nonzero = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) nonzero += reinterpret_cast<uint32_t*>(data + y * stride)[x] != 0;
+    EXPECT_EQ(nonzero, 0);
+    cairo_t* cr = cairo_create(image);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(image);
+    EXPECT_EQ(reinterpret_cast<uint32_t*>(data + (h - 1) * stride)[w - 1] & 0xffffff, 0xffffffu);
+}
+
 TEST(PageImage, ZeroAndWritableAtEverySize) {
     const struct {
         int w, h;
@@ -23,21 +41,8 @@ TEST(PageImage, ZeroAndWritableAtEverySize) {
         EXPECT_EQ(cairo_image_surface_get_format(image), CAIRO_FORMAT_RGB24);
         ASSERT_EQ(cairo_image_surface_get_width(image), s.w);
         ASSERT_EQ(cairo_image_surface_get_height(image), s.h);
-        const int stride = cairo_image_surface_get_stride(image);
-        EXPECT_GE(stride, 4 * s.w);
-        uint8_t* data = cairo_image_surface_get_data(image);
-        ASSERT_NE(data, nullptr);
-        int nonzero = 0;
-        for (int y = 0; y < s.h; ++y)
-            for (int x = 0; x < s.w; ++x) nonzero += reinterpret_cast<uint32_t*>(data + y * stride)[x] != 0;
-        EXPECT_EQ(nonzero, 0);
-        // cairo draws into it: the last pixel too.
-        cairo_t* cr = cairo_create(image);
-        cairo_set_source_rgb(cr, 1, 1, 1);
-        cairo_paint(cr);
-        cairo_destroy(cr);
-        cairo_surface_flush(image);
-        EXPECT_EQ(reinterpret_cast<uint32_t*>(data + (s.h - 1) * stride)[s.w - 1] & 0xffffff, 0xffffffu);
+        EXPECT_GE(cairo_image_surface_get_stride(image), 4 * s.w);
+        ExpectZeroAndWritable(image);
         cairo_surface_destroy(image);
     }
 }
@@ -53,18 +58,7 @@ TEST(PageImage, PagesMadeAheadAreZeroAndGivenOnce) {
         pages.push_back(NewPageImage(pw, ph));
     for (cairo_surface_t* page : pages) {
         ASSERT_EQ(cairo_surface_status(page), CAIRO_STATUS_SUCCESS);
-        const int pw = cairo_image_surface_get_width(page), ph = cairo_image_surface_get_height(page);
-        const int stride = cairo_image_surface_get_stride(page);
-        uint8_t* data = cairo_image_surface_get_data(page);
-        int nonzero = 0;
-        for (int y = 0; y < ph; ++y)
-            for (int x = 0; x < pw; ++x) nonzero += reinterpret_cast<uint32_t*>(data + y * stride)[x] != 0;
-        EXPECT_EQ(nonzero, 0);
-        cairo_t* cr = cairo_create(page);
-        cairo_set_source_rgb(cr, 1, 1, 1);
-        cairo_paint(cr);
-        cairo_destroy(cr);
-        cairo_surface_flush(page);
+        ExpectZeroAndWritable(page);
     }
     // No two pages share their memory.
     for (std::size_t k = 0; k < pages.size(); ++k)
