@@ -74,59 +74,63 @@ TEST(WorkThreads, AForkedProcessSplitsItsWorkOnThreadsOfItsOwn) {
 }
 
 // Work split while a PoolLast lives waits behind every other call: a call
-// made later still gets the pool's threads first, so it is not left to its
-// caller alone behind a long queue of background parts.
+// made later still gets the pool's next free thread, so it is not left to
+// its caller alone behind a queue of background parts.
 TEST(WorkThreads, BackgroundPartsWaitBehindLaterWork) {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    if (cores < 2) GTEST_SKIP() << "one core: no pool thread to take a part";
+    if (cores < 6) GTEST_SKIP() << "too few cores to queue background parts behind busy ones";
+    using namespace std::chrono;
     std::atomic<bool> release{false};
-    std::atomic<int> backgroundStarted{0};
-    std::thread background([&] {
+    std::atomic<int> busyStarted{0}, queuedStarted{0};
+    auto waitFor = [](auto done) {
+        const auto until = steady_clock::now() + seconds(10);
+        while (!done() && steady_clock::now() < until) std::this_thread::sleep_for(microseconds(200));
+        return done();
+    };
+    // Background work that takes every pool thread until the release (as
+    // many parts as cores: the pool is not grown for it)...
+    std::thread busy([&] {
         const PoolLast behind;
-        // Many more parts than threads, each held until the other call ran.
-        RunParts(40 * cores, [&](unsigned) {
-            ++backgroundStarted;
-            while (!release) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        RunParts(cores, [&](unsigned) {
+            ++busyStarted;
+            while (!release) std::this_thread::sleep_for(microseconds(200));
         });
     });
-    const auto started = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (backgroundStarted < static_cast<int>(cores) && std::chrono::steady_clock::now() < started)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (backgroundStarted < static_cast<int>(cores)) {
-        release = true;
-        background.join();
-        GTEST_SKIP() << "the system gave the pool fewer threads than cores";
-    }
-    // Two parts, the first held until the second runs on a pool thread: the
-    // first thread freed from a background part takes it, before the
-    // background parts queued since.
+    const bool allBusy = waitFor([&] { return busyStarted == static_cast<int>(cores); });
+    // ...and more background work, whose parts queue; after the release each
+    // takes a while, so that its own caller does not run through them alone.
+    std::thread queued([&] {
+        const PoolLast behind;
+        RunParts(cores, [&](unsigned) {
+            ++queuedStarted;
+            if (release) std::this_thread::sleep_for(milliseconds(20));
+            else while (!release) std::this_thread::sleep_for(microseconds(200));
+        });
+    });
+    const bool queuedWaits = waitFor([&] { return queuedStarted >= 1; });
+    // Two parts: the first, run once this call is queued, releases the
+    // background work and waits until the second runs on a pool thread.
     const std::thread::id caller = std::this_thread::get_id();
     std::atomic<bool> onPool{false};
-    std::thread releaser([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        release = true;  // frees the pool threads, whatever the order
-    });
-    const int queuedBefore = backgroundStarted;
-    int startedWhenTaken = -1;
-    std::mutex m;
+    std::atomic<int> queuedWhenTaken{-1};
     RunParts(2, [&](unsigned p) {
         if (p == 0) {
-            // Held until a pool thread has the other part (or long past the release).
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (!onPool && std::chrono::steady_clock::now() < until)
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            release = true;
+            const auto until = steady_clock::now() + seconds(10);
+            while (!onPool && steady_clock::now() < until) std::this_thread::sleep_for(microseconds(200));
         } else if (std::this_thread::get_id() != caller) {
-            std::lock_guard<std::mutex> hold(m);
-            startedWhenTaken = backgroundStarted;
+            queuedWhenTaken = queuedStarted.load();
             onPool = true;
         }
     });
-    releaser.join();
-    background.join();
+    release = true;
+    queued.join();
+    busy.join();
+    if (!allBusy || !queuedWaits) GTEST_SKIP() << "the system gave the pool fewer threads than cores";
     ASSERT_TRUE(onPool) << "the second part ran on its caller";
-    // Taken by the first pool thread freed, before the background parts
-    // queued behind it: at most one more background part a core had begun.
-    EXPECT_LE(startedWhenTaken, queuedBefore + static_cast<int>(cores)) << "taken after the queued background parts";
+    // In the order of the calls the freed threads would first take the
+    // queued background parts (cores - 1 of them), then this one.
+    EXPECT_LE(queuedWhenTaken.load(), 3) << "taken after the queued background parts";
 }
 
 TEST(WorkThreads, SelectedItemsKeepTheirOrderWhateverTheRuns) {
