@@ -29,7 +29,6 @@ public:
     // of x.frc"). When the system gives no thread, the figure is written at
     // Finish(true).
     void Start(const std::string& doing, Writer write);
-    bool Started() const { return started_; }
     // The verdict, as soon as it is known: a figure kept takes its name as
     // soon as it is drawn. Only the first verdict counts.
     void Decide(bool keep);
@@ -38,7 +37,7 @@ public:
     std::string Finish(bool keep);
 
 private:
-    bool Verdict();  // waits for Finish
+    bool Verdict();  // waits for Decide (or Finish)
 
     std::mutex lock_;
     std::condition_variable decided_;

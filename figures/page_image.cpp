@@ -48,6 +48,15 @@ void* MapPage(std::size_t bytes, std::size_t& length) {
     return at;
 }
 
+// The bytes of a w x h page that gets a mapping of its own (its stride in
+// stride), or 0: a size cairo refuses, or a page cairo's allocation serves.
+std::size_t OwnPageBytes(int w, int h, int& stride) {
+    stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, w);
+    if (w <= 0 || h <= 0 || stride <= 0 || w > 32767 || h > 32767) return 0;
+    const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(h);
+    return bytes < Least ? 0 : bytes;
+}
+
 // Pages made ahead (PreparePageImages), each for one size.
 struct Prepared {
     int W, H;
@@ -60,10 +69,9 @@ std::vector<Prepared> PreparedPages;
 }  // namespace
 
 void PreparePageImages(int w, int h, unsigned count) {
-    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, w);
-    if (w <= 0 || h <= 0 || stride <= 0 || h > 32767 || w > 32767) return;
-    const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(h);
-    if (bytes < Least) return;
+    int stride = 0;
+    const std::size_t bytes = OwnPageBytes(w, h, stride);
+    if (bytes == 0) return;
     unsigned ready = 0;
     {
         std::lock_guard<std::mutex> hold(PreparedLock);
@@ -84,10 +92,9 @@ void PreparePageImages(int w, int h, unsigned count) {
 }
 
 cairo_surface_t* NewPageImage(int w, int h) {
-    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, w);
-    if (w <= 0 || h <= 0 || stride <= 0) return cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-    const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(h);
-    if (bytes < Least) return cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    int stride = 0;
+    const std::size_t bytes = OwnPageBytes(w, h, stride);
+    if (bytes == 0) return cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
     void* at = nullptr;
     std::size_t length = 0;
     {
